@@ -1,0 +1,56 @@
+#include "channel_processor.h"
+
+#include "stereo_engine.h"
+
+bool initChannelProcessor(ChannelProcessor& ch) {
+    if (!initUpsampler(ch.upsampler, 4)) return false;
+    ch.downsampler = designDownsampler(4, 20);
+    const HighPassPair pair = designHighPassPair(100, 176400);
+    ch.sidechainHighPass[0] = pair.first;
+    ch.sidechainHighPass[1] = pair.second;
+    ch.sidechainShelf = designSidechainShelf(176400);
+    ch.rectifierLowPass = designBesselLowPass(0.125);
+    ch.peakEnvelope = designEnvelope(false, 250.0 / 44100, 25.0 / 44100, 0.125);
+    // The gain stage feeds its follower 2 - g, which is 1 at rest.
+    ch.gainEnvelope = designEnvelope(false, 25.0 / 44100, 5.0 / 44100, 0.125);
+    ch.gainEnvelope.value = 1;
+    settleHistory(ch.gainEnvelope.smoother, 1);
+    copyCurveDesign(ch.curve, designCurve(1, 1, 2));
+    initLimiter(ch.limiter);
+    // Flat until the mid-scoop setting arrives, which happens before the first sample.
+    ch.scoopWet = designMidScoop(0, 176400);
+    ch.scoopDry = designMidScoop(0, 176400);
+    ch.meterLowPass = designMeterLowPass(44100);
+    return true;
+}
+
+void reset(ChannelProcessor& ch) {
+    for (double& h : ch.upsampler.history) h = 0;
+    clearHistory(ch.sidechainHighPass[0]);
+    clearHistory(ch.sidechainHighPass[1]);
+    clearHistory(ch.sidechainShelf);
+    clearHistory(ch.rectifierLowPass);
+    ch.peakEnvelope.value = 0;
+    clearHistory(ch.peakEnvelope.smoother);
+    ch.gainEnvelope.value = 1;
+    settleHistory(ch.gainEnvelope.smoother, 1);
+    ch.limiter.gain = 1;
+    settleHistory(ch.limiter.smoother, 1);
+    clearHistory(ch.scoopWet);
+    clearHistory(ch.scoopDry);
+    clearHistory(ch.downsampler.lowPass);
+    clearHistory(ch.downsampler.shelf);
+    clearHistory(ch.meterLowPass);
+}
+
+double processChannel(ChannelProcessor& ch, double x) {
+    SubSampleFrame frame{};
+    if (!runDetector(ch, x, frame)) return x;
+    return runOutputStage(ch, frame);
+}
+
+bool takeClipFlags(ChannelProcessor& ch) {
+    const bool over = ch.curve.overRange.exchange(false);
+    const bool clipped = ch.satClipped.exchange(false);
+    return over || clipped;
+}

@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+
+#include "biquad.h"
+#include "downsampler.h"
+#include "envelope_follower.h"
+#include "gain_curve.h"
+#include "limiter.h"
+#include "relaxed.h"
+#include "scoop_eq.h"
+#include "upsampler.h"
+
+// Handed from the detector to the output stage for one input sample: entries
+// 0..7 the audio sub-samples, 8..15 their detector values; the first N of each used.
+struct SubSampleFrame {
+    double v[16];
+};
+
+// One complete compressor strip. Both channels of an engine always hold the
+// same settings; only their running state differs.
+struct ChannelProcessor {
+    Upsampler upsampler;
+    Downsampler downsampler;
+    Biquad sidechainHighPass[2];
+    Biquad sidechainShelf;
+    Biquad rectifierLowPass;
+    EnvelopeFollower peakEnvelope;
+    EnvelopeFollower gainEnvelope;
+    GainCurve curve;
+    double satDrive = 3.981;
+    Relaxed<bool> satClipped{false};
+    Limiter limiter;
+    ScoopEq scoopWet;
+    ScoopEq scoopDry;
+    Biquad meterLowPass;
+    Relaxed<double> meterValue{0.0};
+    bool meterShowsGain = true;
+    double detectorGain = 1;
+    bool scoopOn = false;
+    bool saturateHere = true;
+    uint32_t silenceLimit = 44100;
+    uint32_t subSamples = 4;
+    double wetGain = 1;
+    double dryGain = 0;
+    double inputGain = 1;
+    bool useHighPass = true;
+    bool bypass = false;
+    bool limitPre = true;
+    bool limitPost = false;
+    uint32_t zeroRun = 0;
+    bool active = false;
+};
+
+// A host sample that is not finite, or so large that the cubic segment would
+// overflow, would poison every history it enters; it reaches an upsampler as 0.
+inline double finiteInput(double x) { return (x < 0 ? -x : x) <= 1e30 ? x : 0.0; }
+
+// Builds the strip in its construction state; the order fixes the noise seeds.
+// Returns false when the upsampler's table cannot be allocated.
+bool initChannelProcessor(ChannelProcessor& ch);
+
+// Clears the running state, keeps every setting and design.
+void reset(ChannelProcessor& ch);
+
+// The silence gate, upsampling and the side-chain detector for one input sample.
+// False when the channel is idle; the frame is then all zeros.
+bool runDetector(ChannelProcessor& ch, double x, SubSampleFrame& frame);
+
+// Gain, saturation, limiter, scoop, mix and downsampling of one frame. In bypass
+// the output is the input two samples back as held by `audioSource`, the
+// upsampler that carried this frame's audio.
+double runOutputStage(ChannelProcessor& ch, SubSampleFrame& frame, const Upsampler& audioSource);
+inline double runOutputStage(ChannelProcessor& ch, SubSampleFrame& frame) {
+    return runOutputStage(ch, frame, ch.upsampler);
+}
+
+// One input sample through the whole strip; an idle channel returns x unchanged.
+double processChannel(ChannelProcessor& ch, double x);
+
+// Reads and clears both clip indicators (curve over range, saturation clamp).
+bool takeClipFlags(ChannelProcessor& ch);

@@ -1,0 +1,50 @@
+#include "channel_processor.h"
+
+namespace {
+constexpr double kInputMeterGain = 6.309573444801933;  // 10^0.8, +16 dB
+
+void feedInputMeter(ChannelProcessor& ch, double m) {
+    ch.meterValue.store(ch.meterLowPass.run((m < 0 ? -m : m) * kInputMeterGain));
+}
+
+bool goIdle(ChannelProcessor& ch, SubSampleFrame& frame) {
+    if (!ch.meterShowsGain) feedInputMeter(ch, 0);
+    for (double& v : frame.v) v = 0;
+    return false;
+}
+}  // namespace
+
+bool runDetector(ChannelProcessor& ch, double x, SubSampleFrame& frame) {
+    // NaN compares unequal to 0, so it wakes the channel like any other sample.
+    if (!ch.active) {
+        if (x != 0) {
+            ch.active = true;
+        } else {
+            ch.limiter.relax();
+            return goIdle(ch, frame);
+        }
+    }
+    if (x != 0) {
+        ch.zeroRun = 0;
+    } else if (++ch.zeroRun >= ch.silenceLimit) {
+        ch.active = false;
+        return goIdle(ch, frame);
+    }
+
+    ch.upsampler.run(ch.inputGain * finiteInput(x), frame.v);
+
+    double side = 0;
+    if (!ch.bypass) {
+        const uint32_t n = ch.subSamples;
+        for (uint32_t i = 0; i < n; ++i) {
+            const double s = ch.useHighPass
+                                 ? ch.sidechainHighPass[1].run(ch.sidechainHighPass[0].run(frame.v[i]))
+                                 : ch.sidechainShelf.run(frame.v[i]);
+            const double v = ch.rectifierLowPass.run(s < 0 ? -s : s);
+            frame.v[8 + i] = ch.detectorGain * ch.peakEnvelope.run(v);
+            side = s;
+        }
+    }
+    if (!ch.meterShowsGain) feedInputMeter(ch, side);
+    return true;
+}

@@ -1,0 +1,40 @@
+#include "gain_curve.h"
+
+#include <cmath>
+
+GainCurve designCurve(double threshold, double knee, double ratio) {
+    GainCurve c;
+    c.threshold = threshold;
+    c.kneeStart = 0.000001;
+    c.overRange.store(false);
+    if (ratio <= 10.9) {
+        const double r = std::floor(10 * ratio) * 0.1;
+        c.slope = 1 / r;
+        int row = static_cast<int>(10 * r - 11);
+        if (row < 0) row = 0;
+        if (row > kPowerCurveRows - 1) row = kPowerCurveRows - 1;
+        c.row = row;
+        c.scale = threshold * std::pow(1 / threshold, c.slope);
+    } else {
+        c.slope = 0;
+    }
+    const double k = threshold * (1 - 0.95 * knee) + threshold;
+    c.kneeEnd = k;
+    const double b = c.slope > 0 ? curveLevel(c, k) : threshold;
+    // The power law's derivative, taken at b rather than at the knee end itself.
+    const double f = (c.slope > 0 && b > 0) ? c.slope * curveLevel(c, b) / b : 0;
+    c.kneeCubic = -(3 * k - 4 * b + f * k) / (k * k * k);
+    c.kneeQuartic = (2 * k - 3 * b + f * k) / (k * k * k * k);
+    return c;
+}
+
+void copyCurveDesign(GainCurve& live, const GainCurve& fresh) {
+    live.threshold = fresh.threshold;
+    live.slope = fresh.slope;
+    live.scale = fresh.scale;
+    live.row = fresh.row;
+    live.kneeStart = fresh.kneeStart;
+    live.kneeEnd = fresh.kneeEnd;
+    live.kneeCubic = fresh.kneeCubic;
+    live.kneeQuartic = fresh.kneeQuartic;
+}

@@ -1,0 +1,39 @@
+#include "scoop_eq.h"
+
+namespace {
+// At and above this a peak or shelf stops being one: near half the rate it turns
+// into a broadband gain, and at half the rate its coefficients are not finite.
+constexpr double kMaxSectionX = 0.49;
+
+Biquad peakOrFlat(const ScoopBand& band) {
+    return band.x < kMaxSectionX ? designPeak(band.x, band.shape, band.gain) : designIdentity();
+}
+}  // namespace
+
+ScoopEq designScoopEq(const ScoopBand& shelf, const ScoopBand& peak1, const ScoopBand& peak2,
+                      const ScoopBand& peak3, double outputGain) {
+    const double g = shelf.gain, q = shelf.shape;
+    const double slope = -(g * g + 1) / (2 * g - (g * g + 1) - g / (q * q));
+    ScoopEq eq;
+    eq.lowShelf = shelf.x < kMaxSectionX ? designLowShelf(shelf.x, slope, g) : designIdentity();
+    eq.peak1 = peakOrFlat(peak1);
+    eq.peak2 = peakOrFlat(peak2);
+    eq.peak3 = peakOrFlat(peak3);
+    eq.outputGain = outputGain;
+    return eq;
+}
+
+void copyScoopCoefficients(ScoopEq& live, const ScoopEq& fresh) {
+    copyCoefficients(live.lowShelf, fresh.lowShelf);
+    copyCoefficients(live.peak1, fresh.peak1);
+    copyCoefficients(live.peak2, fresh.peak2);
+    copyCoefficients(live.peak3, fresh.peak3);
+    live.outputGain = fresh.outputGain;
+}
+
+void clearHistory(ScoopEq& eq) {
+    clearHistory(eq.lowShelf);
+    clearHistory(eq.peak1);
+    clearHistory(eq.peak2);
+    clearHistory(eq.peak3);
+}

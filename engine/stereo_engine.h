@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+
+#include "channel_processor.h"
+#include "relaxed.h"
+
+// The two channel strips and the settings they share. Held by value in the
+// effect; not copyable, since each upsampler owns its table.
+struct StereoEngine {
+    ChannelProcessor channels[2];
+    Relaxed<int32_t> stereoMode{6};
+    bool saturate = true;
+    int32_t ditherBits = 20;
+
+    StereoEngine();  // throws std::bad_alloc when the tables cannot be allocated
+    StereoEngine(const StereoEngine&) = delete;
+    StereoEngine& operator=(const StereoEngine&) = delete;
+};
+
+// Stereo mode numbers, in the order of the St.mode parameter.
+enum StereoModeNumber : int32_t {
+    kModeMonoLeft = 0,
+    kModeDualMono = 1,
+    kModeRightKeyed = 2,
+    kModeMid = 3,
+    kModeSide = 4,
+    kModeMidSide = 5,
+    kModeStereo = 6,
+};
+
+void processSample(StereoEngine& engine, double* outLeft, double* outRight, double inLeft,
+                   double inRight);
+
+void configureDetector(StereoEngine& engine, int32_t alpha, double sampleRate, double attack,
+                       double release, double filterHz);
+void setCurve(StereoEngine& engine, double threshold, double knee, double ratio);
+void setMidScoop(StereoEngine& engine, double gain, double hostRate);
+void setStereoMode(StereoEngine& engine, int32_t mode);
+// Returns false, changing nothing, when the new tables cannot be allocated.
+bool setOversampling(StereoEngine& engine, int32_t factor);
+
+// The designs behind the configuration operations, open for tests.
+struct HighPassPair {
+    Biquad first, second;
+};
+HighPassPair designHighPassPair(double hz, double rate);
+double highPassPairQ(double hz);
+// The gentle side-chain shelf used while the Filter is off.
+Biquad designSidechainShelf(double rate);
+// The meter's smoothing low-pass for a filter that runs once per host sample.
+Biquad designMeterLowPass(double hostRate);
+ScoopEq designMidScoop(double amountDb, double rate);

@@ -1,0 +1,112 @@
+#include <new>
+
+#include "saturation.h"
+#include "stereo_engine.h"
+
+StereoEngine::StereoEngine() {
+    // Channel 0 first: the order fixes which noise seeds each source receives.
+    for (ChannelProcessor& ch : channels)
+        if (!initChannelProcessor(ch)) throw std::bad_alloc();
+}
+
+namespace {
+// A signal that rides along a channel's resampling pair without any processing,
+// so that it keeps the same delay (and gets that channel's dither).
+double resampleOnly(ChannelProcessor& ch, double x, SubSampleFrame& frame) {
+    ch.upsampler.run(finiteInput(x), frame.v);
+    return ch.downsampler.run(frame.v);
+}
+}  // namespace
+
+void processSample(StereoEngine& engine, double* outLeft, double* outRight, double inLeft,
+                   double inRight) {
+    ChannelProcessor& ch0 = engine.channels[0];
+    ChannelProcessor& ch1 = engine.channels[1];
+    SubSampleFrame a{};
+    SubSampleFrame b{};
+    switch (engine.stereoMode.load()) {
+        case kModeMonoLeft: {
+            const double y = processChannel(ch0, inLeft);
+            *outLeft = y;
+            *outRight = y;
+            return;
+        }
+        case kModeDualMono:
+            *outLeft = processChannel(ch0, inLeft);
+            *outRight = processChannel(ch1, inRight);
+            return;
+        case kModeRightKeyed: {
+            if (!runDetector(ch0, inRight, a)) {
+                *outLeft = inLeft;
+                *outRight = inLeft;
+                return;
+            }
+            // The left audio replaces the key's sub-samples; the key's detector values stay.
+            ch1.upsampler.run(finiteInput(inLeft), a.v);
+            const double y = runOutputStage(ch0, a, ch1.upsampler);
+            *outLeft = y;
+            *outRight = y;
+            return;
+        }
+        case kModeMid: {
+            const double m = processChannel(ch0, (inLeft + inRight) * 0.5);
+            const double s = resampleOnly(ch1, (inLeft - inRight) * 0.5, b);
+            *outLeft = m + s;
+            *outRight = m - s;
+            return;
+        }
+        case kModeSide: {
+            const double s = processChannel(ch0, (inLeft - inRight) * 0.5);
+            const double m = resampleOnly(ch1, (inLeft + inRight) * 0.5, b);
+            *outLeft = s + m;
+            *outRight = m - s;
+            return;
+        }
+        case kModeMidSide: {
+            const double mid = (inLeft + inRight) * 0.5;
+            const double side = (inLeft - inRight) * 0.5;
+            const bool activeMid = runDetector(ch0, mid, a);
+            const bool activeSide = runDetector(ch1, side, b);
+            double m = mid, s = side;
+            if (activeMid || activeSide) {
+                const uint32_t n = ch0.subSamples;
+                for (uint32_t i = 8; i < 8 + n; ++i) {
+                    const double linked = a.v[i] > b.v[i] ? a.v[i] : b.v[i];
+                    a.v[i] = linked;
+                    b.v[i] = linked;
+                }
+                m = runOutputStage(ch0, a);
+                s = runOutputStage(ch1, b);
+            }
+            if (engine.saturate) {
+                *outLeft = applySaturation(ch0.satDrive, ch0.satClipped, m + s);
+                *outRight = applySaturation(ch1.satDrive, ch1.satClipped, m - s);
+            } else {
+                *outLeft = m + s;
+                *outRight = m - s;
+            }
+            return;
+        }
+        default: {  // kModeStereo
+            const bool activeLeft = runDetector(ch0, inLeft, a);
+            const bool activeRight = runDetector(ch1, inRight, b);
+            if (!activeLeft && !activeRight) {
+                *outLeft = inLeft;
+                *outRight = inRight;
+                return;
+            }
+            const uint32_t n = ch0.subSamples;
+            for (uint32_t i = 8; i < 8 + n; ++i) {
+                const double mean = (a.v[i] + b.v[i]) * 0.5;
+                a.v[i] = mean;
+                b.v[i] = mean;
+            }
+            *outLeft = runOutputStage(ch0, a);
+            *outRight = runOutputStage(ch1, b);
+            const double g = ch0.limiter.gain < ch1.limiter.gain ? ch0.limiter.gain : ch1.limiter.gain;
+            ch0.limiter.gain = g;
+            ch1.limiter.gain = g;
+            return;
+        }
+    }
+}

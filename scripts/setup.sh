@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# One-step set-up: installs the Debian packages the build and the tests need
+# (when run as root; otherwise prints the apt-get line), then configures and builds.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${PELTA_BUILD_DIR:-$here/build}
+
+packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "Missing packages. Install them with:" >&2
+    echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j"$(nproc)"
