@@ -44,7 +44,7 @@ void reset(ChannelProcessor& ch) {
 }
 
 double processChannel(ChannelProcessor& ch, double x) {
-    SubSampleFrame frame{};
+    SubSampleFrame frame;
     if (!runDetector(ch, x, frame)) return x;
     return runOutputStage(ch, frame);
 }

@@ -16,6 +16,10 @@ struct SubSampleFrame {
     double v[16];
 };
 
+inline void clearFrame(SubSampleFrame& frame) {
+    for (double& v : frame.v) v = 0;
+}
+
 // One complete compressor strip. Both channels of an engine always hold the
 // same settings; only their running state differs.
 struct ChannelProcessor {
@@ -63,7 +67,8 @@ bool initChannelProcessor(ChannelProcessor& ch);
 void reset(ChannelProcessor& ch);
 
 // The silence gate, upsampling and the side-chain detector for one input sample.
-// False when the channel is idle; the frame is then all zeros.
+// False when the channel is idle; the frame is then all zeros. In bypass the
+// detector entries are zeros.
 bool runDetector(ChannelProcessor& ch, double x, SubSampleFrame& frame);
 
 // Gain, saturation, limiter, scoop, mix and downsampling of one frame. In bypass

@@ -9,7 +9,7 @@ void feedInputMeter(ChannelProcessor& ch, double m) {
 
 bool goIdle(ChannelProcessor& ch, SubSampleFrame& frame) {
     if (!ch.meterShowsGain) feedInputMeter(ch, 0);
-    for (double& v : frame.v) v = 0;
+    clearFrame(frame);
     return false;
 }
 }  // namespace
@@ -34,8 +34,11 @@ bool runDetector(ChannelProcessor& ch, double x, SubSampleFrame& frame) {
     ch.upsampler.run(ch.inputGain * finiteInput(x), frame.v);
 
     double side = 0;
-    if (!ch.bypass) {
-        const uint32_t n = ch.subSamples;
+    const uint32_t n = ch.subSamples;
+    if (ch.bypass) {
+        // No detection; zeros keep the linked modes from combining stale entries.
+        for (uint32_t i = 0; i < n; ++i) frame.v[8 + i] = 0;
+    } else {
         for (uint32_t i = 0; i < n; ++i) {
             const double s = ch.useHighPass
                                  ? ch.sidechainHighPass[1].run(ch.sidechainHighPass[0].run(frame.v[i]))

@@ -22,8 +22,7 @@ void processSample(StereoEngine& engine, double* outLeft, double* outRight, doub
                    double inRight) {
     ChannelProcessor& ch0 = engine.channels[0];
     ChannelProcessor& ch1 = engine.channels[1];
-    SubSampleFrame a{};
-    SubSampleFrame b{};
+    SubSampleFrame a, b;
     switch (engine.stereoMode.load()) {
         case kModeMonoLeft: {
             const double y = processChannel(ch0, inLeft);

@@ -1,0 +1,94 @@
+// The engine's per-sample cost: processSample per stereo frame with the default
+// program's settings, by stereo mode and oversampling factor, on a signal that
+// keeps the compressor working and on one that falls silent.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "stereo_engine.h"
+
+namespace {
+constexpr double kRate = 44100;
+constexpr int kBlock = 4096;
+constexpr double kPi = 3.14159265358979323846;
+
+// The settings the default program hands to the engine at 44.1 kHz.
+std::unique_ptr<StereoEngine> defaultEngine(int32_t mode, int32_t factor) {
+    auto e = std::make_unique<StereoEngine>();
+    setOversampling(*e, factor);
+    configureDetector(*e, 0, kRate, 0.01017, 0.1095, 120.3);
+    for (ChannelProcessor& ch : e->channels) ch.satDrive = std::pow(10.0, 0.3) - 0.295;
+    setCurve(*e, std::pow(10.0, -0.5), 1, 4.0205);
+    setMidScoop(*e, 1, kRate);
+    setStereoMode(*e, mode);
+    return e;
+}
+
+// Drum-like bursts over a chord, loud enough to be compressed throughout.
+std::vector<double> music(int frames, double seconds) {
+    std::vector<double> s(2 * frames);
+    for (int n = 0; n < frames; ++n) {
+        const double t = n / kRate, beat = std::fmod(t, 0.25);
+        const double kick = std::exp(-beat * 25) * std::sin(2 * kPi * 60 * beat * (1 + 3 * std::exp(-beat * 50)));
+        const double chord = 0.2 * (std::sin(2 * kPi * 220 * t) + std::sin(2 * kPi * 277.2 * t) +
+                                    std::sin(2 * kPi * 329.6 * t));
+        const double fade = t < seconds ? 1.0 : 0.0;
+        s[2 * n] = fade * 0.8 * (kick + chord);
+        s[2 * n + 1] = fade * 0.8 * (kick + 0.8 * chord);
+    }
+    return s;
+}
+
+void processBlock(StereoEngine& e, const double* in, std::vector<double>& out) {
+    for (int n = 0; n < kBlock; ++n) processSample(e, &out[2 * n], &out[2 * n + 1], in[2 * n], in[2 * n + 1]);
+    benchmark::DoNotOptimize(out.data());
+}
+
+// Plays the whole input once, then times blocks `first` and up, round and round.
+void run(benchmark::State& state, const std::vector<double>& input, int first) {
+    const int32_t mode = static_cast<int32_t>(state.range(0));
+    const int32_t factor = static_cast<int32_t>(state.range(1));
+    auto e = defaultEngine(mode, factor);
+    const int blocks = static_cast<int>(input.size() / 2 / kBlock);
+    std::vector<double> out(2 * kBlock);
+    for (int b = 0; b < blocks; ++b) processBlock(*e, input.data() + 2 * kBlock * b, out);
+    int b = first;
+    for (auto _ : state) {
+        processBlock(*e, input.data() + 2 * kBlock * b, out);
+        b = b + 1 < blocks ? b + 1 : first;
+    }
+    // Seconds per stereo frame (shown with an SI prefix: 25n is 25 ns).
+    state.counters["per_frame"] =
+        benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["x_realtime"] =
+        benchmark::Counter(kBlock / kRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+const std::vector<double>& working() {
+    static const std::vector<double> s = music(16 * kBlock, 1e9);
+    return s;
+}
+
+// Music for the first block, then silence: both channels go idle within a
+// quarter of a second, and only the silent blocks are timed.
+const std::vector<double>& fallingSilent() {
+    static const std::vector<double> s = music(16 * kBlock, kBlock / kRate);
+    return s;
+}
+
+void BM_Compressing(benchmark::State& state) { run(state, working(), 0); }
+void BM_FallingSilent(benchmark::State& state) { run(state, fallingSilent(), 4); }
+
+void modesAndFactors(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"mode", "x"});
+    for (int mode : {1, 5, 6})
+        for (int factor : {1, 2, 4, 8}) b->Args({mode, factor});
+}
+}  // namespace
+
+BENCHMARK(BM_Compressing)->Apply(modesAndFactors);
+BENCHMARK(BM_FallingSilent)->Args({6, 4})->ArgNames({"mode", "x"});
+
+BENCHMARK_MAIN();

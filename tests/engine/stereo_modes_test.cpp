@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "stereo_engine.h"
+#include "test_support.h"
+
+using namespace pelta_test;
+
+namespace {
+struct Out {
+    double l, r;
+};
+
+Out step(StereoEngine& e, double l, double r) {
+    Out o;
+    processSample(e, &o.l, &o.r, l, r);
+    return o;
+}
+
+struct ModeFixture : public ::testing::Test {
+    SeedCounterScope seeds;
+    StereoEngine e;
+    void SetUp() override { apply(e, defaultPatch(), 44100); }
+    void mode(int32_t m) { setStereoMode(e, m); }
+};
+
+// The largest dither and noise a resampling pair adds to a silent signal.
+constexpr double kNoiseBound = 1e-5;
+}  // namespace
+
+TEST_F(ModeFixture, MonoLeftNeverReadsTheRightInput) {
+    mode(kModeMonoLeft);
+    for (int n = 0; n < 1000; ++n) {
+        const Out o = step(e, 0.0, testSignal(n, 44100));
+        ASSERT_EQ(o.l, 0.0);
+        ASSERT_EQ(o.r, 0.0);
+    }
+}
+
+TEST_F(ModeFixture, DualMonoChannelsAreIndependent) {
+    mode(kModeDualMono);
+    ChannelProcessor& c0 = e.channels[0];
+    ChannelProcessor& c1 = e.channels[1];
+    c1.upsampler.noiseState = c0.upsampler.noiseState;
+    c1.downsampler.noiseState = c0.downsampler.noiseState;
+    for (int n = 0; n < 2000; ++n) {
+        const double x = testSignal(n, 44100);
+        const Out o = step(e, x, x);
+        ASSERT_EQ(o.l, o.r) << n;
+    }
+    c1.silenceLimit = 10;
+    for (int n = 0; n < 20; ++n) step(e, testSignal(n, 44100), 0.0);
+    EXPECT_FALSE(c1.active);
+    EXPECT_TRUE(c0.active);
+}
+
+TEST_F(ModeFixture, RightKeyedPassesLeftUntouchedWhileTheKeyIsSilent) {
+    mode(kModeRightKeyed);
+    for (ChannelProcessor& ch : e.channels) ch.silenceLimit = 8;
+    for (int n = 0; n < 20; ++n) {
+        const double x = testSignal(n, 44100);
+        const Out o = step(e, x, 0.0);
+        if (n >= 8) {
+            ASSERT_EQ(o.l, x);
+            ASSERT_EQ(o.r, x);
+        }
+    }
+    // Keyed: the left audio, resampled and delayed; the Input gain only drives detection.
+    silenceNoise(e);
+    setCurve(e, 1, 1, 2);  // threshold 0 dB: no compression at this level
+    for (ChannelProcessor& ch : e.channels) ch.limitPre = false;
+    double peak = 0;
+    for (int n = 0; n < 4410; ++n) {
+        const Out o = step(e, 0.25 * std::sin(2 * kPi * 441 * n / 44100.0), 0.01);
+        EXPECT_EQ(o.l, o.r);
+        if (n > 2000) peak = std::max(peak, std::fabs(o.l));
+    }
+    for (ChannelProcessor& ch : e.channels) ch.inputGain = 4;
+    double peakWithGain = 0;
+    for (int n = 4410; n < 8820; ++n) {
+        const Out o = step(e, 0.25 * std::sin(2 * kPi * 441 * n / 44100.0), 0.01);
+        if (n > 6000) peakWithGain = std::max(peakWithGain, std::fabs(o.l));
+    }
+    EXPECT_NEAR(peak, 0.25 * 1.043653138515045, 0.01);  // the saturation's small-signal gain
+    EXPECT_NEAR(peakWithGain, peak, 1e-3);
+}
+
+TEST(StereoModes, MidWithoutSideIsMonoLeftOnTheMidPlusDither) {
+    Patch mid = defaultPatch(), mono = defaultPatch();
+    mid.mode = kModeMid;
+    mono.mode = kModeMonoLeft;
+    auto a = makeEngine(mid), b = makeEngine(mono);
+    for (int n = 0; n < 3000; ++n) {
+        const double x = testSignal(n, 44100);
+        const Out m = step(*a, x, x);
+        const Out y = step(*b, x, 0.3);
+        ASSERT_NEAR((m.l + m.r) / 2, y.l, 1e-15) << n;
+        ASSERT_LE(std::fabs(m.l - m.r) / 2, kNoiseBound) << n;
+    }
+}
+
+TEST_F(ModeFixture, SideWithoutSideCompressesSilenceAndResamplesTheMid) {
+    mode(kModeSide);
+    setOversampling(e, 1);  // an exact two-sample delay makes the comparison exact
+    silenceNoise(e);
+    double previous[2] = {0, 0};
+    for (int n = 0; n < 2000; ++n) {
+        const double x = testSignal(n, 44100);
+        const Out o = step(e, x, x);
+        ASSERT_EQ(o.l, previous[0]) << n;
+        ASSERT_EQ(o.r, previous[0]) << n;
+        previous[0] = previous[1];
+        previous[1] = x;
+    }
+    EXPECT_FALSE(e.channels[0].active);
+}
+
+TEST_F(ModeFixture, MidSideLinksToTheLargerDetectorAndSaturatesAfterDecoding) {
+    mode(kModeMidSide);
+    EXPECT_FALSE(e.channels[0].saturateHere);
+    EXPECT_FALSE(e.channels[1].saturateHere);
+    // The decoded value is saturated once per side, with that channel's drive.
+    for (ChannelProcessor& ch : e.channels) ch.satDrive = 0.1;
+    takeClipFlags(e.channels[0]);
+    takeClipFlags(e.channels[1]);
+    for (int n = 0; n < 200; ++n) step(e, 0.9, -0.6);
+    EXPECT_TRUE(e.channels[0].satClipped);
+    EXPECT_TRUE(e.channels[1].satClipped);
+}
+
+TEST(StereoModes, MidSideWithASilentSideFollowsTheMidDetector) {
+    // With L = R the side detector is idle and the link is the mid detector itself:
+    // without saturation the mid comes out as in "Mid." mode.
+    Patch ms = defaultPatch(), mid = defaultPatch();
+    ms.mode = kModeMidSide;
+    mid.mode = kModeMid;
+    ms.satDrive = mid.satDrive = 0;
+    auto a = makeEngine(ms), b = makeEngine(mid);
+    bool compressed = false;
+    for (int n = 0; n < 3000; ++n) {
+        const double x = 4 * testSignal(n, 44100);
+        const Out p = step(*a, x, x);
+        const Out q = step(*b, x, x);
+        ASSERT_NEAR((p.l + p.r) / 2, (q.l + q.r) / 2, 1e-15) << n;
+        ASSERT_LE(std::fabs(p.l - p.r) / 2, kNoiseBound) << n;
+        compressed = compressed || a->channels[0].gainEnvelope.value > 1.1;
+    }
+    EXPECT_FALSE(a->channels[1].active);
+    EXPECT_TRUE(compressed);
+}
+
+TEST_F(ModeFixture, StereoLinksLimiterGainsAndHalvesALoneChannelsLevel) {
+    mode(kModeStereo);
+    for (int n = 0; n < 3000; ++n) {
+        step(e, 1.5 * testSignal(n, 44100), 0.0);
+        ASSERT_EQ(e.channels[0].limiter.gain, e.channels[1].limiter.gain) << n;
+    }
+
+    // A lone left channel is detected at half its level: the same as dual mono with
+    // half the detector gain on the left.
+    Patch stereo = defaultPatch(), dualMono = defaultPatch();
+    stereo.limiterPosition = dualMono.limiterPosition = 2;
+    dualMono.mode = kModeDualMono;
+    auto a = makeEngine(stereo), b = makeEngine(dualMono);
+    StereoEngine& linked = *a;
+    StereoEngine& dual = *b;
+    dual.channels[0].detectorGain *= 0.5;
+    bool compressed = false;
+    for (int n = 0; n < 3000; ++n) {
+        const double x = 4 * testSignal(n, 44100);
+        const Out a = step(linked, x, 0.0);
+        const Out b = step(dual, x, 0.0);
+        ASSERT_EQ(a.l, b.l) << n;
+        ASSERT_LE(std::fabs(a.r), kNoiseBound) << n;
+        compressed = compressed || linked.channels[0].gainEnvelope.value > 1.1;
+    }
+    EXPECT_TRUE(compressed);
+}
+
+TEST_F(ModeFixture, StereoOutputsExactZerosOnceBothChannelsAreIdle) {
+    mode(kModeStereo);
+    for (ChannelProcessor& ch : e.channels) ch.silenceLimit = 16;
+    for (int n = 0; n < 100; ++n) step(e, testSignal(n, 44100), testSignal(n + 5, 44100));
+    for (int n = 0; n < 16; ++n) step(e, 0.0, 0.0);
+    for (int n = 0; n < 100; ++n) {
+        const Out o = step(e, 0.0, 0.0);
+        ASSERT_EQ(o.l, 0.0);
+        ASSERT_EQ(o.r, 0.0);
+    }
+}

@@ -1,0 +1,118 @@
+#pragma once
+// Shared helpers for the engine tests: frequency responses, a known seed counter,
+// and engines set up the way the effect sets them up.
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <memory>
+
+#include "biquad.h"
+#include "noise.h"
+#include "stereo_engine.h"
+
+namespace pelta_test {
+
+constexpr double kPi = 3.14159265358979323846;
+
+inline std::complex<double> response(const Biquad& q, double x) {
+    const std::complex<double> z1 = std::polar(1.0, -2 * kPi * x);
+    const std::complex<double> z2 = z1 * z1;
+    return (q.b0 + q.b1 * z1 + q.b2 * z2) / (1.0 - q.fa1 * z1 - q.fa2 * z2);
+}
+
+inline double responseDb(const Biquad& q, double x) { return 20 * std::log10(std::abs(response(q, x))); }
+
+inline double responseDb(const ScoopEq& eq, double x) {
+    return responseDb(eq.lowShelf, x) + responseDb(eq.peak1, x) + responseDb(eq.peak2, x) +
+           responseDb(eq.peak3, x) + 20 * std::log10(eq.outputGain);
+}
+
+inline double dbToGain(double db) { return std::pow(10.0, db / 20); }
+
+// Largest pole radius of a section: above 1 it is unstable.
+inline double poleRadius(const Biquad& q) {
+    // z^2 - fa1 z - fa2 = 0
+    const std::complex<double> d = std::sqrt(std::complex<double>(q.fa1 * q.fa1 + 4 * q.fa2, 0));
+    const double r1 = std::abs((q.fa1 + d) / 2.0), r2 = std::abs((q.fa1 - d) / 2.0);
+    return r1 > r2 ? r1 : r2;
+}
+
+// Settings a compressor patch hands to the engine, in plain units.
+struct Patch {
+    int32_t oversampling = 4;
+    bool alpha = false;
+    double attack = 0.01017;    // s
+    double release = 0.1095;    // s
+    double filterHz = 120.3;    // 0 = off
+    double thresholdDb = -10;
+    double knee = 1;
+    double ratio = 4.0205;      // 100 = infinite
+    double midScoopDb = 0;
+    int32_t mode = kModeStereo;
+    double inputGain = 1;
+    double satDrive = 1.7002;   // 0 = saturation off
+    int limiterPosition = 0;    // 0 pre, 1 post, 2 off
+    double ceilingDb = 0;
+    double makeupDb = 0;
+    double dry = 0;             // fraction
+};
+
+inline Patch defaultPatch() { return Patch{}; }
+
+inline void apply(StereoEngine& e, const Patch& p, double rate) {
+    setOversampling(e, p.oversampling);
+    configureDetector(e, p.alpha ? 1 : 0, rate, p.attack, p.release, p.filterHz);
+    e.saturate = p.satDrive > 0;
+    for (ChannelProcessor& ch : e.channels) {
+        if (p.satDrive > 0) ch.satDrive = p.satDrive;
+        const double ceiling = dbToGain(p.ceilingDb);
+        ch.limiter.limitCeiling = ceiling;
+        ch.limiter.limitThreshold = ceiling * std::pow(10.0, -0.025);
+        ch.wetGain = dbToGain(p.makeupDb) * (1 - p.dry);
+        ch.dryGain = p.dry;
+        ch.inputGain = p.inputGain;
+        ch.limitPre = p.limiterPosition == 0;
+        ch.limitPost = p.limiterPosition == 1;
+    }
+    setCurve(e, dbToGain(p.thresholdDb), p.knee, p.ratio);
+    setMidScoop(e, dbToGain(p.midScoopDb), rate);
+    setStereoMode(e, p.mode);
+}
+
+// A deterministic drum-like test signal: decaying bursts over a low tone.
+inline double testSignal(int64_t n, double rate, double level = 0.5) {
+    const double t = n / rate;
+    const double beat = std::fmod(t, 0.25);
+    const double burst = std::exp(-beat * 30) * std::sin(2 * kPi * 90 * beat * (1 + 2 * std::exp(-beat * 40)));
+    return level * (0.7 * burst + 0.3 * std::sin(2 * kPi * 220 * t) * (0.5 + 0.5 * std::sin(2 * kPi * 0.7 * t)));
+}
+
+// Runs a test with the process-wide seed counter at a known value and puts it back after.
+class SeedCounterScope {
+public:
+    explicit SeedCounterScope(int32_t start = 0) : saved_(noiseSeedCounterValue()) {
+        setNoiseSeedCounterForTest(start);
+    }
+    ~SeedCounterScope() { setNoiseSeedCounterForTest(saved_); }
+
+private:
+    int32_t saved_;
+};
+
+// An engine built as the first of a process (seeds 0..3), with a patch applied.
+inline std::unique_ptr<StereoEngine> makeEngine(const Patch& p = Patch{}, double rate = 44100) {
+    SeedCounterScope seeds;
+    auto e = std::make_unique<StereoEngine>();
+    apply(*e, p, rate);
+    return e;
+}
+
+// Silences both resamplers' noise so that signal paths can be compared exactly.
+inline void silenceNoise(StereoEngine& e) {
+    for (ChannelProcessor& ch : e.channels) {
+        ch.upsampler.noiseLevel = 0;
+        ch.downsampler.ditherStep = 0;
+    }
+}
+
+}  // namespace pelta_test
