@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELTA_BUILD_DIR:-$here/build}
 
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,3 +25,7 @@ fi
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j"$(nproc)"
+
+# The main job, with no input of the user's: the built-in loop through the plug-in.
+"$build/render/pelta-render" --demo "$build/demo.wav"
+echo "Rendered the demo loop through the Pelta plug-in into $build/demo.wav"

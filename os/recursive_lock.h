@@ -1,0 +1,22 @@
+#pragma once
+// The effect's one lock. A thread may take it again while it holds it (a program
+// change applies every parameter under it). The only platform-specific piece
+// is the member below; callers see lock() and unlock(), so std::lock_guard works.
+#include <mutex>
+
+namespace os {
+
+class RecursiveLock {
+public:
+    RecursiveLock() = default;
+    RecursiveLock(const RecursiveLock&) = delete;
+    RecursiveLock& operator=(const RecursiveLock&) = delete;
+
+    void lock() { mutex_.lock(); }
+    void unlock() { mutex_.unlock(); }
+
+private:
+    std::recursive_mutex mutex_;
+};
+
+}  // namespace os

@@ -1,0 +1,90 @@
+#include "parameter_info.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "text_copy.h"
+
+namespace {
+
+const char* const kStereoModeNames[] = {"Mono-L", "2 Mono", "R-S.chn", "Mid.", "Side", "M/S", "Stereo"};
+const char* const kOversamplingNames[] = {"1x", "2x", "4x", "8x"};
+const char* const kAttackModeNames[] = {"sigma", "alpha"};
+const char* const kInputNames[] = {"0", "+6", "+12", "-12", "-6"};
+const char* const kLimiterModeNames[] = {"Pre", "Post", "Off"};
+const char* const kSaturationModeNames[] = {"Ratio", "Off", "On"};
+const char* const kOffOnNames[] = {"Off", "On"};
+const char* const kDitherNames[] = {"High", "Low"};
+
+constexpr ParameterKind lin = ParameterKind::linear;
+constexpr ParameterKind dB = ParameterKind::decibel;
+
+}  // namespace
+
+const ParameterDefinition kParameterDefinitions[kNumParameters] = {
+    {"Filter", "Hz", 40, 260, lin, "Off", nullptr, nullptr, 0},
+    {"Thresh.", "dB", -40, 0, dB, nullptr, nullptr, nullptr, 1},
+    {"Knee", nullptr, 0, 1, lin, "Softer", "Harder", nullptr, 1},
+    {"Attack", "ms", 1, 100, lin, nullptr, nullptr, nullptr, 0},
+    {"Release", "ms", 50, 1000, lin, nullptr, nullptr, nullptr, 0},
+    {"Ratio", ": 1", 1.1, 11, lin, nullptr, "inf", nullptr, 1},
+    {"Limiter", "dB", -12, 0, dB, nullptr, nullptr, nullptr, 1},
+    {"Makeup", "dB", -12, 12, dB, nullptr, nullptr, nullptr, 1},
+    {"MidScoop", "dB", -12, 12, dB, nullptr, nullptr, nullptr, 1},
+    {"Dry/Wet", "%", 0, 99, lin, nullptr, nullptr, nullptr, 0},
+    {"St.mode", nullptr, 0, 6, lin, nullptr, nullptr, kStereoModeNames, 0},
+    {"Oversmpl", nullptr, 0, 3, lin, nullptr, nullptr, kOversamplingNames, 0},
+    {"Att.mode", nullptr, 0, 1, lin, nullptr, nullptr, kAttackModeNames, 0},
+    {"Input", "dB", 0, 4, lin, nullptr, nullptr, kInputNames, 0},
+    {"Lim.mode", nullptr, 0, 2, lin, nullptr, nullptr, kLimiterModeNames, 0},
+    {"Sat.mode", nullptr, 0, 2, lin, nullptr, nullptr, kSaturationModeNames, 0},
+    {"Bypass", nullptr, 0, 1, lin, nullptr, nullptr, kOffOnNames, 0},
+    {"Render8x", nullptr, 0, 1, lin, nullptr, nullptr, kOffOnNames, 0},
+    {"Dither", nullptr, 0, 1, lin, nullptr, nullptr, kDitherNames, 0},
+    {"n/a", nullptr, 0, 1, lin, nullptr, nullptr, nullptr, 1},
+    {"n/a", nullptr, 0, 1, lin, nullptr, nullptr, nullptr, 1},
+};
+
+void ParameterInfo::setNormalized(float n) {
+    if (std::isnan(n)) return;
+    double v;
+    if (n <= 0.0f)
+        v = definition_.min;
+    else if (n >= 1.0f)
+        v = definition_.max;
+    else
+        v = definition_.min + (definition_.max - definition_.min) * static_cast<double>(n);
+    value_.store(v, std::memory_order_relaxed);
+}
+
+double ParameterInfo::normalized() const { return (value() - definition_.min) / (definition_.max - definition_.min); }
+
+double ParameterInfo::engineValue() const {
+    const double v = value();
+    return definition_.kind == ParameterKind::decibel ? std::pow(10.0, v * 0.05) : v;
+}
+
+int32_t ParameterInfo::valueIndex() const { return static_cast<int32_t>(std::floor(value())); }
+
+void ParameterInfo::displayText(char* out) const {
+    const double v = value();
+    char text[kParameterTextChars + 1];
+    if (definition_.valueNames) {
+        copyText(out, definition_.valueNames[static_cast<int32_t>(std::floor(v - definition_.min))],
+                 kParameterTextChars);
+        return;
+    }
+    if (v == definition_.min && definition_.textAtMin) {
+        copyText(out, definition_.textAtMin, kParameterTextChars);
+        return;
+    }
+    if (v == definition_.max && definition_.textAtMax) {
+        copyText(out, definition_.textAtMax, kParameterTextChars);
+        return;
+    }
+    if (definition_.decimals == 0)
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(std::floor(v + 0.5)));
+    else
+        std::snprintf(text, sizeof text, "%.*f", static_cast<int>(definition_.decimals), v);
+    copyText(out, text, kParameterTextChars);
+}

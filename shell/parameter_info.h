@@ -1,0 +1,79 @@
+#pragma once
+// The descriptor of one parameter: range, current plain value and display rules.
+#include <atomic>
+#include <cstdint>
+
+enum class ParameterKind { linear, decibel };
+
+// Parameter numbers, in host order.
+enum ParameterIndex : int32_t {
+    kFilter = 0,
+    kThreshold = 1,
+    kKnee = 2,
+    kAttack = 3,
+    kRelease = 4,
+    kRatio = 5,
+    kLimiter = 6,
+    kMakeup = 7,
+    kMidScoop = 8,
+    kDryWet = 9,
+    kStereoMode = 10,
+    kOversampling = 11,
+    kAttackMode = 12,
+    kInput = 13,
+    kLimiterMode = 14,
+    kSaturationMode = 15,
+    kBypass = 16,
+    kRender8x = 17,
+    kDither = 18,
+    kSpare1 = 19,
+    kSpare2 = 20,
+    kNumParameters = 21,
+};
+
+// The constant part of a descriptor; the texts are shared by every instance.
+struct ParameterDefinition {
+    const char* name;
+    const char* label;  // null: none
+    double min;
+    double max;
+    ParameterKind kind;
+    const char* textAtMin;  // null: none
+    const char* textAtMax;  // null: none
+    const char* const* valueNames;  // null: not a list; else one per integer from min to max
+    int32_t decimals;
+};
+
+extern const ParameterDefinition kParameterDefinitions[kNumParameters];
+
+// Display texts are at most this many characters.
+constexpr int32_t kParameterTextChars = 8;
+
+class ParameterInfo {
+public:
+    explicit ParameterInfo(const ParameterDefinition& definition)
+        : definition_(definition), value_(definition.min) {}
+    ParameterInfo(const ParameterInfo&) = delete;
+    ParameterInfo& operator=(const ParameterInfo&) = delete;
+
+    const ParameterDefinition& definition() const { return definition_; }
+
+    // n is normalized: exactly 0 and exactly 1 give the range ends exactly. Hosts
+    // do send values outside 0..1 and NaN: the former are clamped, the latter
+    // ignored, so the value never leaves min..max (lists and gain tables index by it).
+    void setNormalized(float n);
+    double normalized() const;
+    double value() const { return value_.load(std::memory_order_relaxed); }
+    // Decibels as a linear gain, anything else as it is.
+    double engineValue() const;
+    // floor(value), for lists and switches.
+    int32_t valueIndex() const;
+    // Writes at most kParameterTextChars characters and a terminator.
+    void displayText(char* out) const;
+
+private:
+    const ParameterDefinition& definition_;
+    // Written outside the effect's lock and read from any thread: whole values only.
+    std::atomic<double> value_;
+    static_assert(std::atomic<double>::is_always_lock_free, "descriptor values must be lock-free");
+};
