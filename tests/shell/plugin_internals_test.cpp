@@ -471,3 +471,30 @@ TEST(EffectBlocks, BlocksRunWhileAnotherThreadChangesEverything) {
 }
 
 }  // namespace
+
+// Every factory program at the low host rates where the follower's and the
+// limiter's smoothers would leave their stable range and the scoop's top peak
+// would pass half the rate: the output stays finite, loud input and all.
+TEST(EffectBlocks, FactoryProgramsStayFiniteAtLowHostRates) {
+    testHost() = TestHost{};
+    for (float rate : {8000.0f, 16000.0f, 22050.0f, 32000.0f}) {
+        for (int32_t program = 0; program < kNumPrograms; ++program) {
+            plugin fx(testHostCallback);
+            fx.setSampleRate(rate);
+            fx.setProgram(program);
+            fx.resume();
+            std::vector<float> left = testSignal(512, 0), right = testSignal(512, 2);
+            for (float& s : left) s *= 2;
+            float* in[] = {left.data(), right.data()};
+            std::vector<float> outLeft(512), outRight(512);
+            float* out[] = {outLeft.data(), outRight.data()};
+            AEffect* e = fx.getAeffect();
+            for (int block = 0; block < static_cast<int>(rate) / 512; ++block) {
+                e->processReplacing(e, in, out, 512);
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_TRUE(std::isfinite(outLeft[i]) && std::isfinite(outRight[i]))
+                        << rate << " Hz, program " << program << ", block " << block;
+            }
+        }
+    }
+}
