@@ -28,6 +28,15 @@ enum StereoModeNumber : int32_t {
     kModeStereo = 6,
 };
 
+// Modes in which channel 1 runs its own detector and output stage, so that its
+// meters and clip indicators count.
+inline bool usesBothChannels(int32_t mode) {
+    return mode == kModeDualMono || mode == kModeMidSide || mode == kModeStereo;
+}
+
+// Reads and clears the clip indicators of the channels in use; true if any was set.
+bool takeClipFlags(StereoEngine& engine);
+
 void processSample(StereoEngine& engine, double* outLeft, double* outRight, double inLeft,
                    double inRight);
 

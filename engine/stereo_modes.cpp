@@ -9,6 +9,12 @@ StereoEngine::StereoEngine() {
         if (!initChannelProcessor(ch)) throw std::bad_alloc();
 }
 
+bool takeClipFlags(StereoEngine& engine) {
+    const bool first = takeClipFlags(engine.channels[0]);
+    const bool second = usesBothChannels(engine.stereoMode.load()) && takeClipFlags(engine.channels[1]);
+    return first || second;
+}
+
 namespace {
 // A signal that rides along a channel's resampling pair without any processing,
 // so that it keeps the same delay (and gets that channel's dither).

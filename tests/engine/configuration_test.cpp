@@ -221,3 +221,19 @@ TEST(Oversampling, SwitchingKeepsHistoriesAndNoiseRunning) {
     EXPECT_FALSE(setOversampling(*e, 16));  // no frame has room for it
     EXPECT_EQ(ch.subSamples, 4u);
 }
+
+TEST(ClipIndicators, TakenOnceFromTheChannelsInUse) {
+    auto e = makeEngine();
+    struct Case { int32_t mode; bool channelOneCounts; };
+    for (Case c : {Case{kModeMonoLeft, false}, Case{kModeRightKeyed, false}, Case{kModeMid, false},
+                   Case{kModeSide, false}, Case{kModeDualMono, true}, Case{kModeMidSide, true},
+                   Case{kModeStereo, true}}) {
+        setStereoMode(*e, c.mode);
+        e->channels[1].satClipped.store(true);
+        EXPECT_EQ(takeClipFlags(*e), c.channelOneCounts) << c.mode;
+        e->channels[1].satClipped.store(false);
+        e->channels[0].curve.overRange.store(true);
+        EXPECT_TRUE(takeClipFlags(*e)) << c.mode;
+        EXPECT_FALSE(takeClipFlags(*e)) << c.mode;  // cleared by the first take
+    }
+}
