@@ -1,6 +1,7 @@
 // The engine's per-sample cost: processSample per stereo frame with the default
 // program's settings, by stereo mode and oversampling factor, on a signal that
-// keeps the compressor working and on one that falls silent.
+// keeps the compressor working, on one that falls silent, and on the two inputs
+// that fill filters with denormals: a tail after a burst and a constant denormal.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -78,17 +79,58 @@ const std::vector<double>& fallingSilent() {
     return s;
 }
 
+// A constant denormal on both inputs: not exactly zero, so the gate keeps both
+// channels active on a signal far below every filter's noise floor.
+const std::vector<double>& constantDenormal() {
+    static const std::vector<double> s(2 * 4 * kBlock, 2.5e-310);
+    return s;
+}
+
+// A block of music, then the silent blocks during which the gate still holds
+// the channels open and every filter, follower and equaliser rings down. Only
+// the silent blocks are timed; the burst is played again before each run of them.
+void BM_TailAfterBurst(benchmark::State& state) {
+    constexpr int kTailBlocks = 2;  // the default release holds the gate for 9657 frames
+    const int32_t mode = static_cast<int32_t>(state.range(0));
+    const int32_t factor = static_cast<int32_t>(state.range(1));
+    auto e = defaultEngine(mode, factor);
+    const std::vector<double>& burst = working();
+    const std::vector<double> silence(2 * kBlock, 0.0);
+    std::vector<double> out(2 * kBlock);
+    int tail = kTailBlocks;
+    for (auto _ : state) {
+        if (tail == kTailBlocks) {
+            state.PauseTiming();
+            processBlock(*e, burst.data(), out);
+            tail = 0;
+            state.ResumeTiming();
+        }
+        processBlock(*e, silence.data(), out);
+        ++tail;
+    }
+    state.counters["per_frame"] =
+        benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_Compressing(benchmark::State& state) { run(state, working(), 0); }
 void BM_FallingSilent(benchmark::State& state) { run(state, fallingSilent(), 4); }
+void BM_ConstantDenormal(benchmark::State& state) { run(state, constantDenormal(), 0); }
 
 void modesAndFactors(benchmark::internal::Benchmark* b) {
     b->ArgNames({"mode", "x"});
     for (int mode : {1, 5, 6})
         for (int factor : {1, 2, 4, 8}) b->Args({mode, factor});
 }
+void stereoFactors(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"mode", "x"});
+    for (int factor : {1, 2, 4, 8}) b->Args({6, factor});
+}
 }  // namespace
 
 BENCHMARK(BM_Compressing)->Apply(modesAndFactors);
 BENCHMARK(BM_FallingSilent)->Args({6, 4})->ArgNames({"mode", "x"});
+// Denormal-prone input, to be compared with BM_Compressing of the same mode and factor.
+BENCHMARK(BM_TailAfterBurst)->Apply(stereoFactors);
+BENCHMARK(BM_ConstantDenormal)->Apply(stereoFactors);
 
 BENCHMARK_MAIN();

@@ -1,4 +1,6 @@
 #pragma once
+#include "lanes.h"
+
 // Second-order sections and their designs. Every design takes its frequency as a
 // fraction of the rate the section runs at (cycles per sample).
 
@@ -15,6 +17,35 @@ struct Biquad {
         y2 = y1; y1 = y0;
         y0 = b0 * x0 + b1 * x1 + b2 * x2 + fa1 * y1 + fa2 * y2;
         return y0;
+    }
+};
+
+// The same section of two channels run in two lanes: loaded from both records,
+// run per sub-sample, stored back.
+struct BiquadLanes {
+    Lanes b0, b1, b2, fa1, fa2;
+    Lanes x0, x1, x2, y0, y1, y2;
+
+    BiquadLanes(const Biquad& first, const Biquad& second)
+        : b0(first.b0, second.b0), b1(first.b1, second.b1), b2(first.b2, second.b2),
+          fa1(first.fa1, second.fa1), fa2(first.fa2, second.fa2), x0(first.x0, second.x0),
+          x1(first.x1, second.x1), x2(first.x2, second.x2), y0(first.y0, second.y0), y1(first.y1, second.y1),
+          y2(first.y2, second.y2) {}
+
+    Lanes run(Lanes in) {
+        x2 = x1; x1 = x0; x0 = in;
+        y2 = y1; y1 = y0;
+        y0 = b0 * x0 + b1 * x1 + b2 * x2 + fa1 * y1 + fa2 * y2;
+        return y0;
+    }
+
+    void store(Biquad& first, Biquad& second) const {
+        first.x0 = x0.first(); second.x0 = x0.second();
+        first.x1 = x1.first(); second.x1 = x1.second();
+        first.x2 = x2.first(); second.x2 = x2.second();
+        first.y0 = y0.first(); second.y0 = y0.second();
+        first.y1 = y1.first(); second.y1 = y1.second();
+        first.y2 = y2.first(); second.y2 = y2.second();
     }
 };
 

@@ -20,6 +20,27 @@ inline void clearFrame(SubSampleFrame& frame) {
     for (double& v : frame.v) v = 0;
 }
 
+// The frames of both channels in two lanes, for the stages that run in lanes.
+struct FrameLanes {
+    Lanes v[16];
+};
+
+// The first n audio and detector entries of two frames into lanes, and back.
+inline void toLanes(const SubSampleFrame& first, const SubSampleFrame& second, uint32_t n, FrameLanes& lanes) {
+    for (uint32_t i = 0; i < n; ++i) {
+        lanes.v[i] = Lanes(first.v[i], second.v[i]);
+        lanes.v[8 + i] = Lanes(first.v[8 + i], second.v[8 + i]);
+    }
+}
+inline void fromLanes(const FrameLanes& lanes, uint32_t n, SubSampleFrame& first, SubSampleFrame& second) {
+    for (uint32_t i = 0; i < n; ++i) {
+        first.v[i] = lanes.v[i].first();
+        second.v[i] = lanes.v[i].second();
+        first.v[8 + i] = lanes.v[8 + i].first();
+        second.v[8 + i] = lanes.v[8 + i].second();
+    }
+}
+
 // One complete compressor strip. Both channels of an engine always hold the
 // same settings; only their running state differs.
 struct ChannelProcessor {
@@ -71,6 +92,28 @@ void reset(ChannelProcessor& ch);
 // detector entries are zeros.
 bool runDetector(ChannelProcessor& ch, double x, SubSampleFrame& frame);
 
+// runDetector in two parts: the gate, which does the idle actions and returns
+// false when the channel is idle for x, and the detection of an open channel.
+bool passGate(ChannelProcessor& ch, double x, SubSampleFrame& frame);
+void detect(ChannelProcessor& ch, double x, SubSampleFrame& frame);
+
+// Two strips whose detectors (or output stages) take the same paths, with the
+// same number of sub-samples, can run them in two lanes. Settings written through
+// the engine's operations are always the same in both channels.
+inline bool sameDetectorPaths(const ChannelProcessor& a, const ChannelProcessor& b) {
+    return a.subSamples == b.subSamples && a.upsampler.factor == a.subSamples &&
+           b.upsampler.factor == b.subSamples && a.bypass == b.bypass && a.useHighPass == b.useHighPass;
+}
+inline bool sameOutputPaths(const ChannelProcessor& a, const ChannelProcessor& b) {
+    return !a.bypass && !b.bypass && a.subSamples == b.subSamples && a.downsampler.factor == a.subSamples &&
+           b.downsampler.factor == b.subSamples && a.saturateHere == b.saturateHere && a.limitPre == b.limitPre &&
+           a.limitPost == b.limitPost && a.scoopOn == b.scoopOn && (a.dryGain != 0) == (b.dryGain != 0);
+}
+
+// detect of two open channels with sameDetectorPaths, in two lanes.
+void detectPair(ChannelProcessor& first, ChannelProcessor& second, double firstX, double secondX,
+                FrameLanes& frame);
+
 // Gain, saturation, limiter, scoop, mix and downsampling of one frame. In bypass
 // the output is the input two samples back as held by `audioSource`, the
 // upsampler that carried this frame's audio.
@@ -78,6 +121,10 @@ double runOutputStage(ChannelProcessor& ch, SubSampleFrame& frame, const Upsampl
 inline double runOutputStage(ChannelProcessor& ch, SubSampleFrame& frame) {
     return runOutputStage(ch, frame, ch.upsampler);
 }
+
+// runOutputStage of two channels with sameOutputPaths, in two lanes.
+void runOutputStagePair(ChannelProcessor& first, ChannelProcessor& second, const FrameLanes& frame,
+                        double& firstOut, double& secondOut);
 
 // One input sample through the whole strip; an idle channel returns x unchanged.
 double processChannel(ChannelProcessor& ch, double x);

@@ -27,6 +27,24 @@ struct Downsampler {
     }
 };
 
+// Downsampler::run of two channels' downsamplers of the same factor, in two lanes.
+inline Lanes runDownsamplers(Downsampler& first, Downsampler& second, const Lanes* sub) {
+    const Lanes noise(nextNoise(first.noiseState, first.ditherStep), nextNoise(second.noiseState, second.ditherStep));
+    if (first.factor == 1) return sub[0] + noise;
+    BiquadLanes lowPass(first.lowPass, second.lowPass);
+    const uint32_t keep = first.factor / 2;
+    Lanes kept = Lanes::both(0);
+    for (uint32_t k = 0; k < first.factor; ++k) {
+        const Lanes y = lowPass.run(sub[k]);
+        if (k == keep) kept = y;
+    }
+    lowPass.store(first.lowPass, second.lowPass);
+    BiquadLanes shelf(first.shelf, second.shelf);
+    const Lanes y = Lanes(first.gain, second.gain) * shelf.run(kept);
+    shelf.store(first.shelf, second.shelf);
+    return y + noise;
+}
+
 // 1 / (2 << bits), the shift in 32-bit unsigned arithmetic.
 double ditherStepForBits(int32_t bits);
 

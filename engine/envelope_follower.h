@@ -30,6 +30,45 @@ struct EnvelopeFollower {
     }
 };
 
+// The followers of two channels in two lanes. The fade-in polynomial runs only
+// when a lane's step needs it, and then on zero in the lanes that do not.
+struct EnvelopeLanes {
+    Lanes attackCoef, releaseCoef, value, blendWidth;
+    BiquadLanes smoother;
+    const EnvelopeFollower& firstFollower;
+    const EnvelopeFollower& secondFollower;
+
+    EnvelopeLanes(const EnvelopeFollower& first, const EnvelopeFollower& second)
+        : attackCoef(first.attackCoef, second.attackCoef), releaseCoef(first.releaseCoef, second.releaseCoef),
+          value(first.value, second.value), blendWidth(first.blendWidth, second.blendWidth),
+          smoother(first.smoother, second.smoother), firstFollower(first), secondFollower(second) {}
+
+    Lanes run(Lanes in) {
+        const Lanes e = in - value;
+        const LaneMask full = e > blendWidth;
+        const LaneMask settled = (e < Lanes::both(0)) | full;  // no fade-in needed
+        Lanes f = select(full, e, Lanes::both(0));
+        if (settled.bits() != 3) f = select(settled, f, fadeIn(select(settled, Lanes::both(0), e)));
+        value = value + releaseCoef * e + attackCoef * f;
+        return smoother.run(value);
+    }
+
+    Lanes fadeIn(Lanes e) const {
+        const double* p0 = firstFollower.blendPoly;
+        const double* p1 = secondFollower.blendPoly;
+        const Lanes e2 = e * e, e4 = e2 * e2, e8 = e4 * e4;
+        Lanes p(p0[7], p1[7]);
+        for (int k = 6; k >= 0; --k) p = p * e + Lanes(p0[k], p1[k]);
+        return p * e8 * e;
+    }
+
+    void store(EnvelopeFollower& first, EnvelopeFollower& second) const {
+        first.value = value.first();
+        second.value = value.second();
+        smoother.store(first.smoother, second.smoother);
+    }
+};
+
 // Frequencies as fractions of the follower's rate. Without the alpha flag the
 // smoother sits at the faster of attack and release; with it, at `smootherX`.
 EnvelopeFollower designEnvelope(bool alpha, double attackX, double releaseX, double smootherX);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "lanes.h"
 #include "power_curve_table.h"
 #include "relaxed.h"
 
@@ -43,3 +44,57 @@ inline double staticGain(GainCurve& c, double v) {
     }
     return curveLevel(c, v) / v;
 }
+
+// The curves of two channels in two lanes, read once per input sample. The knee
+// and the power law are each evaluated only when a lane needs them; a lane at
+// unity gain divides by 1 instead of by its level.
+struct GainCurveLanes {
+    GainCurve& firstCurve;
+    GainCurve& secondCurve;
+    LaneMask unity;     // slope exactly 1
+    LaneMask powerLaw;  // slope above 0
+    Lanes threshold, scale, kneeStart, kneeEnd, kneeCubic, kneeQuartic, limit;
+    Lanes poly[9];
+
+    GainCurveLanes(GainCurve& first, GainCurve& second)
+        : firstCurve(first), secondCurve(second),
+          unity(Lanes(first.slope, second.slope) == Lanes::both(1)),
+          powerLaw(Lanes(first.slope, second.slope) > Lanes::both(0)),
+          threshold(first.threshold, second.threshold), scale(first.scale, second.scale),
+          kneeStart(first.kneeStart, second.kneeStart), kneeEnd(first.kneeEnd, second.kneeEnd),
+          kneeCubic(first.kneeCubic, second.kneeCubic), kneeQuartic(first.kneeQuartic, second.kneeQuartic) {
+        const double* p0 = powerCurveTable[first.row];
+        const double* p1 = powerCurveTable[second.row];
+        for (int k = 0; k < 9; ++k) poly[k] = Lanes(p0[k], p1[k]);
+        limit = Lanes(p0[9], p1[9]);
+    }
+
+    Lanes staticGain(Lanes v) {
+        const LaneMask one = unity | (v < kneeStart);
+        const int oneBits = one.bits();
+        if (oneBits == 3) return Lanes::both(1);
+        const Lanes level = select(one, Lanes::both(1), v);
+        const LaneMask knee = level < kneeEnd;
+        const int kneeBits = knee.bits() & ~oneBits;
+        const int curveBits = ~(knee.bits() | oneBits) & 3;
+        Lanes kneeOut = Lanes::both(0), curveOut = Lanes::both(0);
+        if (kneeBits != 0) {
+            const Lanes v3 = level * level * level;
+            kneeOut = level + kneeCubic * v3 + kneeQuartic * v3 * level;
+        }
+        if (curveBits != 0) curveOut = curveLevel(level, curveBits);
+        return select(one, Lanes::both(1), select(knee, kneeOut, curveOut) / level);
+    }
+
+    // curveLevel for the lanes in `lanesInUse` (bit 0 first, bit 1 second).
+    Lanes curveLevel(Lanes x, int lanesInUse) {
+        const LaneMask over = x > limit;
+        const int overBits = over.bits() & powerLaw.bits() & lanesInUse;
+        if (overBits & 1) firstCurve.overRange.store(true);
+        if (overBits & 2) secondCurve.overRange.store(true);
+        x = select(over, limit, x);
+        Lanes y = poly[8];
+        for (int k = 7; k >= 0; --k) y = y * x + poly[k];
+        return select(powerLaw, scale * y, threshold);
+    }
+};

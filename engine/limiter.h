@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "biquad.h"
+#include "lanes.h"
 #include "relaxed.h"
 
 // Look-ahead peak limiter: a trigger jumps (or pulls) the gain to
@@ -59,6 +60,30 @@ struct Limiter {
         return gain * s;
     }
 };
+
+// Limiter::run of two channels' limiters in two lanes. A step in which both are
+// at unity gain, neither holds and neither triggers is the relax of both, done in
+// lanes; any other step runs the scalar step lane by lane.
+inline Lanes runLimiters(Limiter& first, Limiter& second, Lanes level, Lanes s) {
+    const Lanes gain(first.gain, second.gain);
+    const Lanes size = magnitude(s);
+    const Lanes peak = select(size > level, size, level);
+    const Lanes ceiling(first.limitCeiling, second.limitCeiling);
+    if (first.holdCount != 0 || second.holdCount != 0 || (gain == Lanes::both(1)).bits() != 3 ||
+        (gain * peak > ceiling).bits() != 0)
+        return Lanes(first.run(level.first(), s.first()), second.run(level.second(), s.second()));
+    const Lanes release(first.release, second.release);
+    Lanes relaxed = gain + (Lanes::both(1) - gain) * release;
+    relaxed = select(relaxed > Lanes::both(0.99), Lanes::both(1), relaxed);
+    first.gain = relaxed.first();
+    second.gain = relaxed.second();
+    const Lanes activity(first.activity.load(), second.activity.load());
+    const Lanes decayed = activity - activity * Lanes(first.activityDecay, second.activityDecay);
+    first.activity.store(decayed.first());
+    second.activity.store(decayed.second());
+    // At unity gain a level above the ceiling triggers, so release does not adapt here.
+    return relaxed * s;
+}
 
 // The state at construction: unity gain, no timing yet, smoother at 0.1 settled on 1.
 void initLimiter(Limiter& limiter);

@@ -16,6 +16,52 @@ bool takeClipFlags(StereoEngine& engine) {
 }
 
 namespace {
+// The frames of both channels for one sample; once a stage has run in lanes they
+// are held in lanes.
+struct BothFrames {
+    SubSampleFrame a, b;
+    FrameLanes lanes;
+    bool inLanes = false;
+};
+
+// The detectors of the channels whose gates are open: in lanes when both are.
+void detectBoth(ChannelProcessor& ch0, ChannelProcessor& ch1, bool open0, bool open1, double x0, double x1,
+                BothFrames& f) {
+    if (open0 && open1 && sameDetectorPaths(ch0, ch1)) {
+        detectPair(ch0, ch1, x0, x1, f.lanes);
+        f.inLanes = true;
+        return;
+    }
+    if (open0) detect(ch0, x0, f.a);
+    if (open1) detect(ch1, x1, f.b);
+}
+
+// Both channels' detector entries replaced by link(channel 0's, channel 1's).
+template <typename Link>
+void linkDetectors(BothFrames& f, uint32_t n, Link link) {
+    for (uint32_t i = 8; i < 8 + n; ++i) {
+        if (f.inLanes) {
+            f.lanes.v[i] = Lanes::both(link(f.lanes.v[i].first(), f.lanes.v[i].second()));
+        } else {
+            const double linked = link(f.a.v[i], f.b.v[i]);
+            f.a.v[i] = linked;
+            f.b.v[i] = linked;
+        }
+    }
+}
+
+void runBothOutputStages(ChannelProcessor& ch0, ChannelProcessor& ch1, BothFrames& f, double& out0, double& out1) {
+    const uint32_t n = ch0.subSamples;
+    if (sameOutputPaths(ch0, ch1)) {
+        if (!f.inLanes) toLanes(f.a, f.b, n, f.lanes);
+        runOutputStagePair(ch0, ch1, f.lanes, out0, out1);
+    } else {
+        if (f.inLanes) fromLanes(f.lanes, n, f.a, f.b);
+        out0 = runOutputStage(ch0, f.a);
+        out1 = runOutputStage(ch1, f.b);
+    }
+}
+
 // A signal that rides along a channel's resampling pair without any processing,
 // so that it keeps the same delay (and gets that channel's dither).
 double resampleOnly(ChannelProcessor& ch, double x, SubSampleFrame& frame) {
@@ -36,10 +82,19 @@ void processSample(StereoEngine& engine, double* outLeft, double* outRight, doub
             *outRight = y;
             return;
         }
-        case kModeDualMono:
-            *outLeft = processChannel(ch0, inLeft);
-            *outRight = processChannel(ch1, inRight);
+        case kModeDualMono: {
+            BothFrames f;
+            const bool openLeft = passGate(ch0, inLeft, f.a);
+            const bool openRight = passGate(ch1, inRight, f.b);
+            detectBoth(ch0, ch1, openLeft, openRight, inLeft, inRight, f);
+            if (openLeft && openRight) {
+                runBothOutputStages(ch0, ch1, f, *outLeft, *outRight);
+                return;
+            }
+            *outLeft = openLeft ? runOutputStage(ch0, f.a) : inLeft;
+            *outRight = openRight ? runOutputStage(ch1, f.b) : inRight;
             return;
+        }
         case kModeRightKeyed: {
             if (!runDetector(ch0, inRight, a)) {
                 *outLeft = inLeft;
@@ -70,18 +125,14 @@ void processSample(StereoEngine& engine, double* outLeft, double* outRight, doub
         case kModeMidSide: {
             const double mid = (inLeft + inRight) * 0.5;
             const double side = (inLeft - inRight) * 0.5;
-            const bool activeMid = runDetector(ch0, mid, a);
-            const bool activeSide = runDetector(ch1, side, b);
+            BothFrames f;
+            const bool activeMid = passGate(ch0, mid, f.a);
+            const bool activeSide = passGate(ch1, side, f.b);
+            detectBoth(ch0, ch1, activeMid, activeSide, mid, side, f);
             double m = mid, s = side;
             if (activeMid || activeSide) {
-                const uint32_t n = ch0.subSamples;
-                for (uint32_t i = 8; i < 8 + n; ++i) {
-                    const double linked = a.v[i] > b.v[i] ? a.v[i] : b.v[i];
-                    a.v[i] = linked;
-                    b.v[i] = linked;
-                }
-                m = runOutputStage(ch0, a);
-                s = runOutputStage(ch1, b);
+                linkDetectors(f, ch0.subSamples, [](double x, double y) { return x > y ? x : y; });
+                runBothOutputStages(ch0, ch1, f, m, s);
             }
             if (engine.saturate) {
                 *outLeft = applySaturation(ch0.satDrive, ch0.satClipped, m + s);
@@ -93,21 +144,17 @@ void processSample(StereoEngine& engine, double* outLeft, double* outRight, doub
             return;
         }
         default: {  // kModeStereo
-            const bool activeLeft = runDetector(ch0, inLeft, a);
-            const bool activeRight = runDetector(ch1, inRight, b);
+            BothFrames f;
+            const bool activeLeft = passGate(ch0, inLeft, f.a);
+            const bool activeRight = passGate(ch1, inRight, f.b);
             if (!activeLeft && !activeRight) {
                 *outLeft = inLeft;
                 *outRight = inRight;
                 return;
             }
-            const uint32_t n = ch0.subSamples;
-            for (uint32_t i = 8; i < 8 + n; ++i) {
-                const double mean = (a.v[i] + b.v[i]) * 0.5;
-                a.v[i] = mean;
-                b.v[i] = mean;
-            }
-            *outLeft = runOutputStage(ch0, a);
-            *outRight = runOutputStage(ch1, b);
+            detectBoth(ch0, ch1, activeLeft, activeRight, inLeft, inRight, f);
+            linkDetectors(f, ch0.subSamples, [](double x, double y) { return (x + y) * 0.5; });
+            runBothOutputStages(ch0, ch1, f, *outLeft, *outRight);
             const double g = ch0.limiter.gain < ch1.limiter.gain ? ch0.limiter.gain : ch1.limiter.gain;
             ch0.limiter.gain = g;
             ch1.limiter.gain = g;

@@ -6,13 +6,24 @@
 
 namespace os {
 
+#ifdef PELTA_LOCK_PROBE
+// Only the real-time test's build of the effect defines this: it counts each
+// acquisition. The shipped build has no call at all.
+void lockAcquired();
+#endif
+
 class RecursiveLock {
 public:
     RecursiveLock() = default;
     RecursiveLock(const RecursiveLock&) = delete;
     RecursiveLock& operator=(const RecursiveLock&) = delete;
 
-    void lock() { mutex_.lock(); }
+    void lock() {
+        mutex_.lock();
+#ifdef PELTA_LOCK_PROBE
+        lockAcquired();
+#endif
+    }
     void unlock() { mutex_.unlock(); }
 
 private:

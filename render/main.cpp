@@ -17,6 +17,7 @@
 #include "parameter_search.h"
 #include "plugin.h"
 #include "render_loop.h"
+#include "screenshot.h"
 #include "summary.h"
 
 namespace render {
@@ -73,6 +74,11 @@ bool chooseDoublePrecision(const Options& options, Plugin& plugin, int inputForm
 int run(const Options& options) {
     if (options.help) {
         std::fputs(usageText(), stdout);
+        return 0;
+    }
+    if (!options.screenshot.empty()) {
+        writeScreenshot(options.screenshot, options.program, options.captions);
+        std::printf("screenshot: %s\n", options.screenshot.c_str());
         return 0;
     }
 

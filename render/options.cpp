@@ -117,6 +117,17 @@ Options parseOptions(int argc, const char* const* argv) {
             flag(options.list);
         } else if (arg == "--demo") {
             flag(options.demo);
+        } else if (arg == "--screenshot") {
+            options.screenshot = value();
+            if (options.screenshot.empty()) throw UsageError("--screenshot needs a file name");
+        } else if (arg == "--english" || arg == "--russian") {
+            const Captions chosen = arg == "--english" ? Captions::english : Captions::russian;
+            bool given = false;
+            flag(given);
+            if (options.captions != Captions::userDefault && options.captions != chosen) {
+                throw UsageError("--english and --russian do not go together");
+            }
+            options.captions = chosen;
         } else if (arg == "--help" || arg == "-h") {
             flag(options.help);
         } else {
@@ -126,6 +137,17 @@ Options parseOptions(int argc, const char* const* argv) {
     if (options.help) return options;
 
     if (options.list && options.demo) throw UsageError("--list and --demo do not go together");
+    if (options.captions != Captions::userDefault && options.screenshot.empty()) {
+        throw UsageError("--english and --russian choose the captions of --screenshot");
+    }
+    if (!options.screenshot.empty()) {
+        if (options.list || options.demo) throw UsageError("--screenshot goes with neither --list nor --demo");
+        if (!files.empty()) throw UsageError("--screenshot takes no other files");
+        if (!options.pluginPath.empty() || !options.settings.empty()) {
+            throw UsageError("--screenshot draws the built-in Pelta editor; it takes only --program, --english and --russian");
+        }
+        return options;
+    }
     const size_t expected = options.list ? 0 : options.demo ? 1 : 2;
     if (files.size() != expected) {
         if (options.list) throw UsageError("--list takes no files");
@@ -147,6 +169,8 @@ const char* usageText() {
   pelta-render [options] INPUT OUTPUT    render an audio file through a VST2 plug-in
   pelta-render [options] --demo OUTPUT   render a built-in drum, bass and chord loop
   pelta-render [options] --list          show the plug-in's parameters and programs
+  pelta-render --screenshot FILE.png [--program NAME|N] [--english|--russian]
+                                         draw Pelta's editor window into a PNG file
 
 Input: WAV, AIFF or FLAC (anything libsndfile reads), mono or stereo; a mono
 file feeds both plug-in inputs. The output keeps the input's container and
@@ -176,6 +200,10 @@ Options:
                      removing its reported latency
   --list             print the parameters (with --program and --set applied)
                      and the programs, then stop
+  --screenshot FILE  draw Pelta's own editor window, as it looks when opened,
+                     into a PNG file (no display needed); with --program
+  --english, --russian
+                     the screenshot's captions (default: the user's locale)
   -h, --help         show this help
 
 Exit status: 0 on success, 1 when the render fails, 2 for a bad command line.

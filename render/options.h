@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "screenshot.h"
+
 namespace render {
 
 enum class Precision { automatic, single, dual };
@@ -20,6 +22,8 @@ struct Options {
     std::string encoding;  // empty: the input's own
     bool list = false;
     bool demo = false;
+    std::string screenshot;  // --screenshot FILE.png; empty: none
+    Captions captions = Captions::userDefault;
     bool help = false;
     std::string input;
     std::string output;

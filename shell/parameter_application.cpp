@@ -29,7 +29,7 @@ void plugin::setParameter(int32_t index, float value) {
     parameters[index].setNormalized(value);
     std::lock_guard<os::RecursiveLock> hold(lock);
     if (kUpdateGroup[index] != kNoGroup) applyUpdateGroup(kUpdateGroup[index]);
-    // The editor's notification, when there is an editor, also belongs under the lock.
+    if (gui != nullptr) gui->setParameter(index, value);
 }
 
 void plugin::applyUpdateGroup(int32_t group) {

@@ -37,7 +37,22 @@ plugin::plugin(HostCallback host)
     setUniqueID(vst2FourCharCode("PEL2"));
     setVersion(1);
 
+    // Registers itself as our editor, which sets the has-editor flag.
+    gui = new PeltaGUI(this, lock, parameters.data());
+
     for (int32_t i = 0; i < kNumParameters; ++i) setParameter(i, bank.programValues[0][i]);
+    gui->setEngine(&engine);
+}
+
+plugin::~plugin() {
+    PeltaGUI* editor = gui;
+    {
+        std::lock_guard<os::RecursiveLock> hold(lock);
+        gui = nullptr;
+    }
+    setEditor(nullptr);
+    // Closes its window, if open, while the lock and the descriptors still exist.
+    delete editor;
 }
 
 void plugin::resume() {
@@ -48,7 +63,10 @@ void plugin::resume() {
 }
 
 void plugin::setSampleRate(float rate) {
-    if (!std::isfinite(rate) || rate <= 0) return;
+    // Below the lowest rate the detector's smoothers and the scoop stay stable at,
+    // and far above any audio interface, the output turns non-finite; the
+    // comparison also refuses NaN.
+    if (!(rate >= kMinSampleRate && rate <= kMaxSampleRate)) return;
     hostRate = rate;
     // The detector and the mid scoop are designed for the rate: re-apply them.
     setParameter(kAttack, static_cast<float>(parameter(kAttack).normalized()));

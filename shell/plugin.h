@@ -1,12 +1,13 @@
 #pragma once
 // The effect object the host talks to. It owns the engine, the parameter
-// descriptors, the program bank and the lock.
+// descriptors, the program bank, the lock and the editor.
 #include <array>
 #include <atomic>
 #include <cstdint>
 
 #include "audioeffectx.h"
 #include "parameter_info.h"
+#include "pelta_gui.h"
 #include "program_bank.h"
 #include "recursive_lock.h"
 #include "stereo_engine.h"
@@ -15,11 +16,15 @@ class plugin : public AudioEffectX {
 public:
     // Throws std::bad_alloc when the engine cannot be built.
     explicit plugin(HostCallback host);
+    // Destroys the editor before the lock and the descriptors it uses.
+    ~plugin() override;
 
     void resume() override;
-    // Rates that are not finite or not positive (hosts send 0 before they know
-    // the rate) are ignored and the previous rate stays.
+    // Rates outside kMinSampleRate..kMaxSampleRate, NaN among them (and 0, which
+    // hosts send before they know the rate), are ignored and the previous rate stays.
     void setSampleRate(float rate) override;
+    static constexpr float kMinSampleRate = 1000;
+    static constexpr float kMaxSampleRate = 768000;
 
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
     void processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames) override;
@@ -43,6 +48,7 @@ public:
 
     // The engine, read without the lock by the editor's meters and by tests.
     const StereoEngine& engineState() const { return engine; }
+    PeltaGUI* editor() const { return gui; }
 
 private:
     void applyUpdateGroup(int32_t group);
@@ -60,4 +66,6 @@ private:
     // other threads.
     std::atomic<int32_t> processLevel{kVstProcessLevelUnknown};
     std::atomic<double> hostRate{44100};
+    // Registered with the base as the effect's editor; deleted by our destructor.
+    PeltaGUI* gui = nullptr;
 };

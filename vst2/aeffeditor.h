@@ -25,6 +25,14 @@ public:
     virtual void close() { systemWindow = nullptr; }
     virtual void idle() {}
 
+    // Keys the host passes on (character, virtual key code, modifier bits) and the
+    // wheel; true when the editor used them.
+    virtual bool onKeyDown(int32_t, int32_t, int32_t) { return false; }
+    virtual bool onKeyUp(int32_t, int32_t, int32_t) { return false; }
+    virtual bool onWheel(float) { return false; }
+    // The host's preferred knob gesture (kVstKnobMode...); true when taken.
+    virtual bool setKnobMode(int32_t) { return false; }
+
     bool isOpen() const { return systemWindow != nullptr; }
     AudioEffect* getEffect() const { return effect; }
 

@@ -111,6 +111,18 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
     case effEditIdle:
         if (editor) editor->idle();
         return 0;
+    case effEditKeyDown:
+        return editor && editor->onKeyDown(index, static_cast<int32_t>(value), static_cast<int32_t>(opt)) ? 1 : 0;
+    case effEditKeyUp:
+        return editor && editor->onKeyUp(index, static_cast<int32_t>(value), static_cast<int32_t>(opt)) ? 1 : 0;
+    case effSetEditKnobMode:
+        return editor && editor->setKnobMode(static_cast<int32_t>(value)) ? 1 : 0;
+    case effVendorSpecific:
+        // Hosts pass the mouse wheel this way: 'stCA' / 'Whee', opt = distance.
+        return editor && index == vst2FourCharCode("stCA") && value == vst2FourCharCode("Whee") &&
+                       editor->onWheel(opt)
+                   ? 1
+                   : 0;
     case effIdentify:
         return kEffectIdentify;
     default:

@@ -35,6 +35,10 @@ public:
     virtual float getParameter(int32_t) { return 0; }
     // setParameter, then tells the host that the parameter moved.
     virtual void setParameterAutomated(int32_t index, float value);
+    // The start and end of a user's gesture on a parameter, for the host's undo
+    // and automation recording; true when the host took note.
+    bool beginEdit(int32_t index) { return callHost(audioMasterBeginEdit, index) != 0; }
+    bool endEdit(int32_t index) { return callHost(audioMasterEndEdit, index) != 0; }
 
     // The dispatcher hands these text pointers over only when they are not null.
     virtual void getParameterName(int32_t, char*) {}

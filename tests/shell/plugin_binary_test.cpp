@@ -72,7 +72,7 @@ TEST_F(PluginLibrary, ReportsItsIdentity) {
     EXPECT_EQ(effect->numOutputs, 2);
     EXPECT_EQ(effect->numPrograms, 16);
     EXPECT_EQ(effect->numParams, 21);
-    EXPECT_EQ(effect->flags, 0x1018);
+    EXPECT_EQ(effect->flags, 0x1019);
     EXPECT_EQ(effect->initialDelay, 2);
     EXPECT_EQ(effect->uniqueID, 0x50454C32);
     EXPECT_EQ(effect->version, 1);
@@ -116,19 +116,12 @@ TEST(PluginEntry, RefusesHostsThatAnswerNoVersion) {
 
 TEST_F(PluginLibrary, UnknownOpcodesAnswerZeroAndTouchNothing) {
     const AEffect before = *effect;
-    for (int32_t opcode : {-1, 9, 23, 24, 25, 27, 33, 41, 44, 50, 52, 53, 56, 61, 71, 72, 77, 80, 1000}) {
+    for (int32_t opcode : {-1, 9, 23, 24, 25, 27, 33, 41, 44, 50, 52, 53, 56, 71, 72, 77, 80, 1000}) {
         std::vector<unsigned char> buffer(256, kUntouched);
         EXPECT_EQ(dispatch(opcode, 3, 1, buffer.data(), 1), 0) << opcode;
         EXPECT_EQ(buffer, std::vector<unsigned char>(256, kUntouched)) << opcode;
     }
     EXPECT_EQ(std::memcmp(&before, effect, sizeof(AEffect)), 0);
-    // Without an editor the editor opcodes answer 0 as well.
-    ERect* rect = nullptr;
-    EXPECT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 0);
-    EXPECT_EQ(rect, nullptr);
-    EXPECT_EQ(dispatch(effEditOpen), 0);
-    EXPECT_EQ(dispatch(effEditIdle), 0);
-    EXPECT_EQ(dispatch(effEditClose), 0);
 }
 
 TEST_F(PluginLibrary, TextOpcodesIgnoreNullPointers) {

@@ -1,0 +1,113 @@
+#pragma once
+// The editor window's fixed layout: bitmap numbers, control rectangles, tags and
+// knob sweeps. Rectangles are left, top, right, bottom in window pixels.
+#include <cstdint>
+
+namespace layout {
+
+struct Rect {
+    int32_t left, top, right, bottom;
+};
+
+// Bitmap numbers of the module's assets.
+enum BitmapId : int32_t {
+    kPanelBitmap = 100,
+    kCaptionBitmap = 101,
+    kKnobBitmap = 102,
+    kLampBitmap = 103,
+    kMeterBitmap = 104,
+    kSwitchBitmap = 105,
+    kModeKnobBitmap = 106,
+    kFactorKnobBitmap = 107,
+    kLanguageBitmap = 108,
+    kArrowBitmap = 109,
+    kInputLinesBitmap = 110,
+    kLimiterLinesBitmap = 111,
+    kSaturationLinesBitmap = 112,
+    kBypassLinesBitmap = 113,
+    kRenderLinesBitmap = 114,
+    kDitherLinesBitmap = 115,
+};
+
+// The bitmaps that open loads, in loading order; the panel stays loaded.
+constexpr int32_t kLoadedBitmaps[] = {101, 102, 105, 104, 103, 106, 107, 108,
+                                      109, 110, 111, 112, 113, 114, 115};
+constexpr int kNumLoadedBitmaps = sizeof kLoadedBitmaps / sizeof kLoadedBitmaps[0];
+
+// Tags of the controls that are not parameters.
+enum ControlTag : int32_t {
+    kFilterSwitchTag = 100,
+    kMeterSourceTag = 101,
+    kLimiterLampTag = 102,
+    kMeterTag = 103,
+    kLanguageTag = 104,
+    kOptionsArrowTag = 105,
+};
+
+// Angles in radians, counter-clockwise from 3 o'clock; a negative range sweeps clockwise.
+struct Sweep {
+    float start, range;
+};
+constexpr Sweep kSweepFull{3.8179078f, -4.473628f};
+constexpr Sweep kSweepMode{2.9482102f, -2.7436576f};
+constexpr Sweep kSweepFactor{2.2539182f, -1.3025392f};
+
+struct KnobPlace {
+    int32_t tag;  // the parameter number
+    Rect rect;
+    int32_t bitmap;
+    Sweep sweep;
+};
+
+// In member order, which is also the creation and drawing order.
+constexpr KnobPlace kKnobs[] = {
+    {0, {55, 35, 143, 123}, kKnobBitmap, kSweepFull},
+    {3, {56, 148, 144, 236}, kKnobBitmap, kSweepFull},
+    {4, {55, 259, 143, 347}, kKnobBitmap, kSweepFull},
+    {5, {55, 370, 143, 458}, kKnobBitmap, kSweepFull},
+    {1, {229, 259, 317, 347}, kKnobBitmap, kSweepFull},
+    {2, {229, 371, 317, 459}, kKnobBitmap, kSweepFull},
+    {7, {382, 260, 470, 348}, kKnobBitmap, kSweepFull},
+    {9, {382, 371, 470, 459}, kKnobBitmap, kSweepFull},
+    {6, {536, 36, 624, 124}, kKnobBitmap, kSweepFull},
+    {8, {536, 148, 624, 236}, kKnobBitmap, kSweepFull},
+    {10, {537, 260, 625, 348}, kModeKnobBitmap, kSweepMode},
+    {11, {534, 371, 622, 459}, kFactorKnobBitmap, kSweepFactor},
+};
+constexpr int kNumKnobs = sizeof kKnobs / sizeof kKnobs[0];
+constexpr int kKnobFrameHeight = 88;
+
+struct Place {
+    int32_t tag;
+    Rect rect;
+    int32_t bitmap;
+};
+
+constexpr Rect kWindow{0, 0, 672, 504};
+constexpr Place kCaptionOverlay{0, kWindow, kCaptionBitmap};
+constexpr Place kFilterSwitch{kFilterSwitchTag, {178, 67, 208, 97}, kSwitchBitmap};
+constexpr Place kAttackModeSwitch{12, {179, 178, 209, 208}, kSwitchBitmap};
+constexpr Place kMeterSourceSwitch{kMeterSourceTag, {463, 178, 493, 208}, kSwitchBitmap};
+constexpr Place kLimiterLamp{kLimiterLampTag, {462, 68, 492, 97}, kLampBitmap};
+constexpr Place kMeter{kMeterTag, {275, 88, 415, 167}, kMeterBitmap};
+constexpr Rect kVersionLabel{1, 1, 100, 10};
+constexpr const char* kVersionText = " 0.2.168";
+// Reaches 5 pixels below the window; only transparent margin is clipped.
+constexpr Place kLanguageButton{kLanguageTag, {613, 481, 641, 509}, kLanguageBitmap};
+constexpr Place kOptionsArrow{kOptionsArrowTag, {3, 488, 13, 502}, kArrowBitmap};
+
+// The option column, stacked upward from y = 502, in member order.
+constexpr Place kOptionButtons[] = {
+    {18, {19, 488, 155, 502}, kDitherLinesBitmap},
+    {17, {19, 470, 155, 484}, kRenderLinesBitmap},
+    {16, {19, 442, 155, 456}, kBypassLinesBitmap},
+    {15, {19, 424, 155, 438}, kSaturationLinesBitmap},
+    {14, {19, 406, 155, 420}, kLimiterLinesBitmap},
+    {13, {19, 388, 155, 402}, kInputLinesBitmap},
+};
+constexpr int kNumOptionButtons = sizeof kOptionButtons / sizeof kOptionButtons[0];
+constexpr int kOptionLineHeight = 14;
+// The toolkit's font 6.
+constexpr int32_t kVersionFont = 6;
+
+}  // namespace layout

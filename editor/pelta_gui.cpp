@@ -1,0 +1,314 @@
+#include "pelta_gui.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+#include "audioeffect.h"
+#include "canimknob.h"
+#include "caption_language.h"
+#include "cbitmap.h"
+#include "cframe.h"
+#include "cmoviebitmap.h"
+#include "cn_button.h"
+#include "conoffbutton.h"
+#include "ctextlabel.h"
+#include "meter_scale.h"
+#include "parameter_info.h"
+#include "stereo_engine.h"
+
+namespace {
+
+using namespace layout;
+
+// Shared by every editor in the process; survives closing and destroying them.
+std::atomic<float> languageChoice{-1.0f};
+
+// A Filter value that is on at its lowest setting: just above the "Off" of 0.
+constexpr float kFilterOnMarker = 1e-6f;
+constexpr uint32_t kMeterPeriodMs = 10;
+constexpr uint32_t kClipHoldMs = 500;
+constexpr int32_t kLastControlledParameter = kDither;
+
+CRect toRect(const Rect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
+
+// One wheel step: about one display step of the parameter, at most a hundred steps
+// over the range.
+float wheelIncrement(const ParameterDefinition& definition) {
+    double steps = std::pow(10.0, definition.decimals) * (definition.max - definition.min) + 1;
+    while (steps > 100) steps /= 2;
+    return static_cast<float>(1 / steps);
+}
+
+int32_t framesOf(const CBitmap* bitmap, int32_t frameHeight) { return bitmap->getHeight() / frameHeight; }
+
+}  // namespace
+
+PeltaGUI::PeltaGUI(AudioEffect* effect, os::RecursiveLock& effectLock, const ParameterInfo* parameters)
+    : AEffGUIEditor(effect), effectLock(effectLock), parameters(parameters), background(new CBitmap(kPanelBitmap)) {
+    rect.top = 0;
+    rect.left = 0;
+    rect.bottom = static_cast<int16_t>(background->getHeight());
+    rect.right = static_cast<int16_t>(background->getWidth());
+}
+
+PeltaGUI::~PeltaGUI() {
+    close();
+    background->forget();
+    background = nullptr;
+}
+
+float PeltaGUI::getLanguageChoice() { return languageChoice.load(std::memory_order_relaxed); }
+
+void PeltaGUI::setLanguageChoice(float choice) { languageChoice.store(choice, std::memory_order_relaxed); }
+
+CBitmap* PeltaGUI::loaded(int32_t id) const {
+    for (int i = 0; i < kNumLoadedBitmaps; ++i)
+        if (kLoadedBitmaps[i] == id) return bitmaps[i];
+    return nullptr;
+}
+
+void PeltaGUI::releaseBitmaps() {
+    for (CBitmap*& bitmap : bitmaps) {
+        if (bitmap != nullptr) bitmap->forget();
+        bitmap = nullptr;
+    }
+}
+
+bool PeltaGUI::open(void* parent) {
+    // Some hosts open again without closing: the new parent replaces the old one.
+    if (frame != nullptr) close();
+    AEffGUIEditor::open(parent);
+    for (int i = 0; i < kNumLoadedBitmaps; ++i) bitmaps[i] = new CBitmap(kLoadedBitmaps[i]);
+
+    CFrame* window = new CFrame(CRect(0, 0, background->getWidth(), background->getHeight()), parent, this);
+    if (!window->isValid()) {
+        window->forget();
+        releaseBitmaps();
+        AEffGUIEditor::close();
+        return false;
+    }
+    window->setBackground(background);
+    rect.right = static_cast<int16_t>(background->getWidth());
+    rect.bottom = static_cast<int16_t>(background->getHeight());
+    frame = window;
+
+    std::lock_guard<CFrame> holdFrame(*frame);
+    buildControls();
+    // Published last: from here on the effect's notifications reach the controls,
+    // and none can slip in between reading the values and publishing.
+    std::lock_guard<os::RecursiveLock> holdEffect(effectLock);
+    published = true;
+    for (int32_t i = 0; i < kNumParameters; ++i) setParameter(i, effect->getParameter(i));
+    return true;
+}
+
+void PeltaGUI::buildControls() {
+    CBitmap* overlay = loaded(kCaptionOverlay.bitmap);
+    const int32_t overlayHeight = kCaptionOverlay.rect.bottom - kCaptionOverlay.rect.top;
+    captionOverlay = new CMovieBitmap(toRect(kCaptionOverlay.rect), this, kCaptionOverlay.tag,
+                                      framesOf(overlay, overlayHeight), overlayHeight, overlay);
+    frame->addView(captionOverlay);
+    if (getLanguageChoice() == -1.0f) setLanguageChoice(caption::userDefaultLanguage());
+    captionOverlay->setValue(getLanguageChoice());
+
+    for (int i = 0; i < kNumKnobs; ++i) {
+        const KnobPlace& place = kKnobs[i];
+        CBitmap* strip = loaded(place.bitmap);
+        knobs[i] = new CAnimKnob(toRect(place.rect), this, place.tag, framesOf(strip, kKnobFrameHeight),
+                                 kKnobFrameHeight, strip, CPoint(0, 0));
+        knobs[i]->setStartAngle(place.sweep.start);
+        knobs[i]->setRangeAngle(place.sweep.range);
+        knobs[i]->setWheelInc(wheelIncrement(parameters[place.tag].definition()));
+        frame->addView(knobs[i]);
+    }
+
+    const auto lever = [this](const Place& place) {
+        COnOffButton* button =
+            new COnOffButton(toRect(place.rect), this, place.tag, loaded(place.bitmap), kPostListenerUpdate);
+        frame->addView(button);
+        return button;
+    };
+    const auto display = [this](const Place& place) {
+        CBitmap* strip = loaded(place.bitmap);
+        const int32_t height = place.rect.bottom - place.rect.top;
+        CMovieBitmap* movie =
+            new CMovieBitmap(toRect(place.rect), this, place.tag, framesOf(strip, height), height, strip, CPoint(0, 0));
+        frame->addView(movie);
+        return movie;
+    };
+    filterSwitch = lever(kFilterSwitch);
+    attackModeSwitch = lever(kAttackModeSwitch);
+    meterSourceSwitch = lever(kMeterSourceSwitch);
+    limiterLamp = display(kLimiterLamp);
+    vuMeter = display(kMeter);
+
+    versionLabel = new CTextLabel(toRect(kVersionLabel), kVersionText);
+    versionLabel->setBackColor(kTransparentCColor);
+    // A clip seen before the window closed still shows until its hold runs out.
+    versionLabel->setFontColor(clipShown ? kRedCColor : kBlackCColor);
+    versionLabel->setFrameColor(kTransparentCColor);
+    versionLabel->setHoriAlign(kLeftText);
+    versionLabel->setTransparency(true);
+    versionLabel->setFont(static_cast<CFontId>(kVersionFont));
+    frame->addView(versionLabel);
+
+    languageButton = lever(kLanguageButton);
+    languageButton->setValue(captionOverlay->getValue());
+    optionsArrow = lever(kOptionsArrow);
+
+    for (int i = 0; i < kNumOptionButtons; ++i) {
+        const Place& place = kOptionButtons[i];
+        CBitmap* lines = loaded(place.bitmap);
+        optionButtons[i] = new CNButton(toRect(place.rect), this, place.tag, lines, kPostListenerUpdate);
+        optionButtons[i]->setStyle(kPostListenerUpdate);
+        optionButtons[i]->setDefaultValue(0);
+        optionButtons[i]->setStateCount(lines->getHeight() / kOptionLineHeight);
+    }
+    optionsShown = false;
+}
+
+void PeltaGUI::close() {
+    if (frame != nullptr) {
+        {
+            // Withdrawn first: no notification may reach a control that is going.
+            std::lock_guard<CFrame> holdFrame(*frame);
+            std::lock_guard<os::RecursiveLock> holdEffect(effectLock);
+            published = false;
+        }
+        for (CNButton*& button : optionButtons) {
+            button->forget();
+            button = nullptr;
+        }
+        CFrame* window = frame;
+        frame = nullptr;
+        window->forget();
+
+        for (CAnimKnob*& knob : knobs) knob = nullptr;
+        filterSwitch = attackModeSwitch = meterSourceSwitch = languageButton = optionsArrow = nullptr;
+        vuMeter = limiterLamp = captionOverlay = nullptr;
+        versionLabel = nullptr;
+        optionsShown = false;
+        releaseBitmaps();
+    }
+    AEffGUIEditor::close();
+}
+
+CControl* PeltaGUI::findControl(int32_t tag) const {
+    for (CAnimKnob* knob : knobs)
+        if (knob != nullptr && knob->getTag() == tag) return knob;
+    for (CControl* button : {static_cast<CControl*>(filterSwitch), static_cast<CControl*>(attackModeSwitch),
+                             static_cast<CControl*>(meterSourceSwitch)})
+        if (button != nullptr && button->getTag() == tag) return button;
+    for (CNButton* button : optionButtons)
+        if (button != nullptr && button->getTag() == tag) return button;
+    return nullptr;
+}
+
+void PeltaGUI::setParameter(int32_t index, float value) {
+    if (!published || index < 0 || index > kLastControlledParameter) return;
+    if (index == kFilter) {
+        // 0 is the switch's "Off"; the knob keeps the frequency the user chose.
+        if (value == 0) {
+            filterSwitch->setValue(0);
+        } else {
+            findControl(kFilter)->setValue(effect->getParameter(kFilter));
+            filterSwitch->setValue(1);
+        }
+        return;
+    }
+    if (CControl* control = findControl(index)) control->setValue(effect->getParameter(index));
+}
+
+float PeltaGUI::filterKnobValue() const {
+    const float v = findControl(kFilter)->getValue();
+    return v == 0 ? kFilterOnMarker : v;
+}
+
+void PeltaGUI::valueChanged(CControl* control) {
+    if (frame == nullptr) return;
+    const int32_t tag = control->getTag();
+    if (tag == kFilter) {
+        if (filterSwitch->getValue() == 1) effect->setParameterAutomated(kFilter, filterKnobValue());
+    } else if (tag > kFilter && tag <= kLastControlledParameter) {
+        effect->setParameterAutomated(tag, control->getValue());
+    } else if (tag == kFilterSwitchTag) {
+        effect->setParameterAutomated(kFilter, control->getValue() == 1 ? filterKnobValue() : 0.0f);
+    } else if (tag == kMeterSourceTag) {
+        if (engineView == nullptr) return;
+        // The audio thread reads the flag under the lock, once per block.
+        std::lock_guard<os::RecursiveLock> hold(effectLock);
+        for (ChannelProcessor& channel : engineView->channels) channel.meterShowsGain = control->getValue() == 0;
+    } else if (tag == kLanguageTag) {
+        captionOverlay->setValue(control->getValue());
+        captionOverlay->setDirty();
+        setLanguageChoice(control->getValue());
+    } else if (tag == kOptionsArrowTag) {
+        toggleOptions();
+    }
+}
+
+void PeltaGUI::toggleOptions() {
+    if (optionsShown)
+        for (CNButton* button : optionButtons) frame->removeView(button);
+    optionsShown = optionsArrow->getValue() == 1;
+    if (optionsShown) {
+        for (CNButton* button : optionButtons) {
+            frame->addView(button);
+            // The frame took the editor's reference over; keep one of our own.
+            button->remember();
+        }
+    }
+    frame->setDirty();
+}
+
+void PeltaGUI::idle() {
+    if (frame == nullptr) return;
+    std::lock_guard<CFrame> hold(*frame);
+    if (engineView != nullptr) {
+        readMeters();
+        showClips();
+    }
+    if (!isInIdleStuff()) frame->idle();
+}
+
+void PeltaGUI::readMeters() {
+    const StereoEngine& engine = *engineView;
+    const ChannelProcessor& first = engine.channels[0];
+    const ChannelProcessor& second = engine.channels[1];
+    double reading = first.meterValue;
+    double activity = first.limiter.activity;
+    if (usesBothChannels(engine.stereoMode)) {
+        const double other = second.meterValue;
+        // More gain reduction, or the louder input.
+        reading = second.meterShowsGain ? std::min(reading, other) : std::max(reading, other);
+        activity = std::max(activity, second.limiter.activity.load());
+    }
+    levelSum += reading;
+    activitySum += activity;
+    ++readingCount;
+
+    const uint32_t now = getTicks();
+    if (now - lastMeterTick < kMeterPeriodMs) return;
+    vuMeter->setValue(static_cast<float>(needlePosition(levelSum / readingCount)));
+    vuMeter->setDirty();
+    limiterLamp->setValue(static_cast<float>(activitySum / readingCount));
+    limiterLamp->setDirty();
+    lastMeterTick = now;
+    levelSum = 0;
+    activitySum = 0;
+    readingCount = 0;
+}
+
+void PeltaGUI::showClips() {
+    const uint32_t now = getTicks();
+    if (takeClipFlags(*engineView)) {
+        if (!clipShown) versionLabel->setFontColor(kRedCColor);
+        clipShown = true;
+        clipTick = now;
+    } else if (clipShown && now - clipTick >= kClipHoldMs) {
+        clipShown = false;
+        versionLabel->setFontColor(kBlackCColor);
+    }
+}

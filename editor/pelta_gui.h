@@ -1,0 +1,94 @@
+#pragma once
+// The plug-in's window: a 672 x 504 panel drawn from bitmaps, with twelve knobs,
+// three lever switches, a needle meter, a limiter lamp, the caption overlay, the
+// version label that doubles as a clip indicator, and a fold-out column of six
+// option buttons. It follows the effect's parameters and reads the engine's meters.
+#include <cstdint>
+
+#include "aeffguieditor.h"
+#include "ccontrol.h"
+#include "layout.h"
+#include "recursive_lock.h"
+
+class AudioEffect;
+class CAnimKnob;
+class CBitmap;
+class CMovieBitmap;
+class CNButton;
+class COnOffButton;
+class CTextLabel;
+class ParameterInfo;
+struct StereoEngine;
+
+class PeltaGUI : public AEffGUIEditor, public CControlListener {
+public:
+    // effectLock: the effect's lock; parameters: its 21 descriptors. Both, like
+    // the effect, outlive the editor.
+    PeltaGUI(AudioEffect* effect, os::RecursiveLock& effectLock, const ParameterInfo* parameters);
+    // Closes an open window first.
+    ~PeltaGUI() override;
+
+    // Builds the window inside parent (an X11 Window id; null for an offscreen
+    // window). False, with nothing built, when the window cannot be made. A second
+    // open without a close replaces the first window.
+    bool open(void* parent) override;
+    void close() override;
+    void idle() override;
+
+    // The effect's notification of a parameter change, from any thread, under the
+    // effect's lock. Stores control values only; drawing waits for idle.
+    virtual void setParameter(int32_t index, float value);
+
+    void valueChanged(CControl* control) override;
+
+    // The parameter control with this tag, or null.
+    CControl* findControl(int32_t tag) const;
+
+    // Set by the effect once its engine is built, cleared before it goes.
+    void setEngine(StereoEngine* engine) { engineView = engine; }
+
+    // The caption language of every window in the process: -1 undecided, 0
+    // Russian captions only, 1 the English overlay.
+    static float getLanguageChoice();
+    static void setLanguageChoice(float choice);
+
+private:
+    void buildControls();
+    void releaseBitmaps();
+    CBitmap* loaded(int32_t id) const;
+    void toggleOptions();
+    void readMeters();
+    void showClips();
+    // Whether the user's Filter knob position is meant (the switch is on).
+    float filterKnobValue() const;
+
+    os::RecursiveLock& effectLock;
+    const ParameterInfo* parameters;
+
+    CBitmap* background = nullptr;
+    CBitmap* bitmaps[layout::kNumLoadedBitmaps] = {};
+    CAnimKnob* knobs[layout::kNumKnobs] = {};
+    COnOffButton* filterSwitch = nullptr;
+    COnOffButton* attackModeSwitch = nullptr;
+    COnOffButton* meterSourceSwitch = nullptr;
+    CMovieBitmap* vuMeter = nullptr;
+    CMovieBitmap* limiterLamp = nullptr;
+    CMovieBitmap* captionOverlay = nullptr;
+    COnOffButton* languageButton = nullptr;
+    COnOffButton* optionsArrow = nullptr;
+    CNButton* optionButtons[layout::kNumOptionButtons] = {};
+    bool optionsShown = false;
+    CTextLabel* versionLabel = nullptr;
+
+    uint32_t lastMeterTick = 0;
+    double levelSum = 0;
+    double activitySum = 0;
+    uint32_t readingCount = 0;
+    bool clipShown = false;
+    uint32_t clipTick = 0;
+
+    StereoEngine* engineView = nullptr;
+    // The controls are complete and may be set from other threads. Written and
+    // read only under the effect's lock.
+    bool published = false;
+};

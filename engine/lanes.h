@@ -1,0 +1,86 @@
+#pragma once
+// Two doubles worked on side by side: one lane per channel, for the stereo modes
+// in which both channel strips run the same stages with the same settings. Each
+// operation is the scalar IEEE operation applied to each lane, so a lane computes
+// bit for bit what the scalar code computes for its channel. SSE2 (the x86-64
+// baseline, and required for the 32-bit build) where available, plain doubles
+// elsewhere; defining PELTA_PLAIN_LANES builds the plain version anywhere, so
+// that it can be checked against the same golden output.
+#if !defined(PELTA_PLAIN_LANES) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#include <emmintrin.h>
+#define PELTA_LANES_SSE2 1
+#endif
+
+#if PELTA_LANES_SSE2
+
+// Default-constructed lanes hold no value yet.
+struct Lanes {
+    __m128d v;
+    Lanes() = default;
+    explicit Lanes(__m128d x) : v(x) {}
+    Lanes(double first, double second) : v(_mm_set_pd(second, first)) {}
+    static Lanes both(double x) { return Lanes(_mm_set1_pd(x)); }
+    double first() const { return _mm_cvtsd_f64(v); }
+    double second() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+};
+
+// A lane mask: all ones where a comparison held.
+struct LaneMask {
+    __m128d v;
+    int bits() const { return _mm_movemask_pd(v); }  // bit 0 first lane, bit 1 second
+};
+
+inline Lanes operator+(Lanes a, Lanes b) { return Lanes(_mm_add_pd(a.v, b.v)); }
+inline Lanes operator-(Lanes a, Lanes b) { return Lanes(_mm_sub_pd(a.v, b.v)); }
+inline Lanes operator*(Lanes a, Lanes b) { return Lanes(_mm_mul_pd(a.v, b.v)); }
+inline Lanes operator/(Lanes a, Lanes b) { return Lanes(_mm_div_pd(a.v, b.v)); }
+// The sign flipped, as scalar negation does.
+inline Lanes operator-(Lanes a) { return Lanes(_mm_xor_pd(a.v, _mm_set1_pd(-0.0))); }
+inline LaneMask operator<(Lanes a, Lanes b) { return {_mm_cmplt_pd(a.v, b.v)}; }
+inline LaneMask operator>(Lanes a, Lanes b) { return {_mm_cmpgt_pd(a.v, b.v)}; }
+inline LaneMask operator==(Lanes a, Lanes b) { return {_mm_cmpeq_pd(a.v, b.v)}; }
+inline LaneMask operator|(LaneMask a, LaneMask b) { return {_mm_or_pd(a.v, b.v)}; }
+inline LaneMask operator&(LaneMask a, LaneMask b) { return {_mm_and_pd(a.v, b.v)}; }
+// Lanes where a holds and b does not.
+inline LaneMask andNot(LaneMask a, LaneMask b) { return {_mm_andnot_pd(b.v, a.v)}; }
+// Where the mask is set ifSet, elsewhere ifClear: a bitwise choice, no arithmetic.
+inline Lanes select(LaneMask m, Lanes ifSet, Lanes ifClear) {
+    return Lanes(_mm_or_pd(_mm_and_pd(m.v, ifSet.v), _mm_andnot_pd(m.v, ifClear.v)));
+}
+
+#else
+
+struct Lanes {
+    double a, b;
+    Lanes() = default;
+    Lanes(double first, double second) : a(first), b(second) {}
+    static Lanes both(double x) { return Lanes(x, x); }
+    double first() const { return a; }
+    double second() const { return b; }
+};
+
+struct LaneMask {
+    bool a, b;
+    int bits() const { return (a ? 1 : 0) | (b ? 2 : 0); }
+};
+
+inline Lanes operator+(Lanes x, Lanes y) { return {x.a + y.a, x.b + y.b}; }
+inline Lanes operator-(Lanes x, Lanes y) { return {x.a - y.a, x.b - y.b}; }
+inline Lanes operator*(Lanes x, Lanes y) { return {x.a * y.a, x.b * y.b}; }
+inline Lanes operator/(Lanes x, Lanes y) { return {x.a / y.a, x.b / y.b}; }
+inline Lanes operator-(Lanes x) { return {-x.a, -x.b}; }
+inline LaneMask operator<(Lanes x, Lanes y) { return {x.a < y.a, x.b < y.b}; }
+inline LaneMask operator>(Lanes x, Lanes y) { return {x.a > y.a, x.b > y.b}; }
+inline LaneMask operator==(Lanes x, Lanes y) { return {x.a == y.a, x.b == y.b}; }
+inline LaneMask operator|(LaneMask x, LaneMask y) { return {x.a || y.a, x.b || y.b}; }
+inline LaneMask operator&(LaneMask x, LaneMask y) { return {x.a && y.a, x.b && y.b}; }
+inline LaneMask andNot(LaneMask x, LaneMask y) { return {x.a && !y.a, x.b && !y.b}; }
+inline Lanes select(LaneMask m, Lanes ifSet, Lanes ifClear) {
+    return {m.a ? ifSet.a : ifClear.a, m.b ? ifSet.b : ifClear.b};
+}
+
+#endif
+
+// The scalar `s < 0 ? -s : s`, which keeps the sign of -0.0.
+inline Lanes magnitude(Lanes s) { return select(s < Lanes::both(0), -s, s); }

@@ -1,0 +1,38 @@
+// pelta-render's --screenshot: the editor drawn offscreen into a PNG of the window's size.
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pelta_gui.h"
+#include "render/failure.h"
+#include "render/screenshot.h"
+
+namespace {
+
+uint32_t bigEndian(const std::vector<unsigned char>& bytes, size_t at) {
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+TEST(Screenshot, WritesTheWholeWindowAsAPngAndRefusesUnknownPrograms) {
+    const std::string path = ::testing::TempDir() + "pelta-screenshot-" + std::to_string(getpid()) + ".png";
+    render::writeScreenshot(path, "DRUM BUSS", render::Captions::russian);
+    EXPECT_EQ(PeltaGUI::getLanguageChoice(), 0.0f);
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+    EXPECT_EQ(bigEndian(bytes, 16), 672u);
+    EXPECT_EQ(bigEndian(bytes, 20), 504u);
+    unlink(path.c_str());
+
+    EXPECT_THROW(render::writeScreenshot(path, "no such program", render::Captions::english), render::Failure);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// The seam between the frame and a window system: a child window that shows the
+// frame's image and hands its input events to the frame. The frame never sees
+// the window system's own types.
+#include <cstdint>
+#include <memory>
+
+#include "cgeometry.h"
+
+class CFrame;
+
+namespace toolkit {
+
+class OffscreenImage;
+
+class PlatformWindow {
+public:
+    virtual ~PlatformWindow() = default;
+
+    // Shows this part of the image in the window.
+    virtual void present(const OffscreenImage& image, const CRect& area) = 0;
+    // Hands every pending input event to the frame (onMouseDown, ..., presentArea).
+    virtual void pumpEvents(CFrame& frame) = 0;
+    // The buttons and modifiers held now (CButton bits) and the pointer position.
+    virtual int32_t currentButtons() const = 0;
+    virtual CPoint currentPointer() const = 0;
+};
+
+// A child window of parent, width x height pixels, shown at once; null when the
+// window system or the window cannot be had.
+std::unique_ptr<PlatformWindow> openPlatformWindow(void* parent, int32_t width, int32_t height);
+
+}  // namespace toolkit

@@ -1,0 +1,19 @@
+#pragma once
+// PNG bytes to premultiplied ARGB pixels (0xAARRGGBB), through libpng.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace toolkit {
+
+struct DecodedImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool alpha = false;  // the file has an alpha channel or a transparent colour
+    std::vector<uint32_t> pixels;
+};
+
+// False (and image left empty) when the bytes are not a PNG that decodes.
+bool decodePng(const unsigned char* data, std::size_t size, DecodedImage& image);
+
+}  // namespace toolkit

@@ -1,0 +1,233 @@
+#include "canvas.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace artwork {
+
+namespace {
+
+struct FaceSpec {
+  const char* family;
+  const char* style;
+};
+
+// Indexed by Face.
+constexpr FaceSpec faceSpecs[] = {
+    {"Liberation Sans", "Bold"},
+    {"Liberation Serif", "Bold Italic"},
+    {"Liberation Mono", "Bold"},
+};
+constexpr int faceCount = sizeof faceSpecs / sizeof faceSpecs[0];
+
+FT_Library library = nullptr;
+cairo_font_face_t* faces[faceCount] = {};
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "draw_artwork: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// The one file that carries exactly this family and style; when several do,
+// the first path in byte order, so the choice never depends on scan order.
+std::string findFontFile(const FaceSpec& spec, int& index) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(spec.family));
+  FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(spec.style));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pattern, objects);
+  std::string best;
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcChar8* file = nullptr;
+    int fileIndex = 0;
+    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+    FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &fileIndex);
+    const std::string path(reinterpret_cast<const char*>(file));
+    if (best.empty() || path < best) {
+      best = path;
+      index = fileIndex;
+    }
+  }
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  if (best.empty())
+    fail(std::string("font not found: ") + spec.family + " " + spec.style + " (install fonts-liberation)");
+  return best;
+}
+
+std::vector<cairo_glyph_t> layoutGlyphs(cairo_t* cr, const std::string& text, double x, double y,
+                                        double tracking) {
+  cairo_glyph_t* glyphs = nullptr;
+  int count = 0;
+  cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), x, y, text.c_str(),
+                                   static_cast<int>(text.size()), &glyphs, &count, nullptr, nullptr,
+                                   nullptr);
+  std::vector<cairo_glyph_t> result(glyphs, glyphs + count);
+  cairo_glyph_free(glyphs);
+  for (int i = 0; i < count; ++i) result[i].x += i * tracking;
+  return result;
+}
+
+double channel(std::uint32_t pixel, int shift) { return ((pixel >> shift) & 0xff) / 255.0; }
+
+std::uint32_t quantise(double v) {
+  return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+}
+
+}  // namespace
+
+Sample over(const Sample& a, const Sample& b) {
+  const double k = 1.0 - a.a;
+  return {a.r + b.r * k, a.g + b.g * k, a.b + b.b * k, a.a + b.a * k};
+}
+
+std::uint32_t pack(const Sample& s) {
+  const double a = std::clamp(s.a, 0.0, 1.0);
+  return quantise(a) << 24 | quantise(std::min(s.r, a)) << 16 | quantise(std::min(s.g, a)) << 8 |
+         quantise(std::min(s.b, a));
+}
+
+Sample unpack(std::uint32_t pixel) {
+  return {channel(pixel, 16), channel(pixel, 8), channel(pixel, 0), channel(pixel, 24)};
+}
+
+void loadFonts() {
+  if (!FcInit()) fail("fontconfig failed to start");
+  if (FT_Init_FreeType(&library)) fail("FreeType failed to start");
+  for (int i = 0; i < faceCount; ++i) {
+    int index = 0;
+    const std::string file = findFontFile(faceSpecs[i], index);
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.c_str(), index, &face)) fail("cannot load " + file);
+    if (std::strcmp(face->family_name, faceSpecs[i].family) != 0 ||
+        std::strcmp(face->style_name, faceSpecs[i].style) != 0)
+      fail("unexpected face in " + file);
+    // The faces live as long as the process: cairo keeps them in its caches.
+    faces[i] = cairo_ft_font_face_create_for_ft_face(face, 0);
+  }
+}
+
+void useFont(cairo_t* cr, Face face, double size) {
+  cairo_set_font_face(cr, faces[static_cast<int>(face)]);
+  cairo_set_font_size(cr, size);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
+TextExtent measure(cairo_t* cr, const std::string& text, double tracking) {
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  cairo_text_extents_t capital;
+  cairo_text_extents(cr, "H", &capital);
+  const auto glyphs = layoutGlyphs(cr, text, 0, 0, 0);
+  const double spacing = glyphs.empty() ? 0 : tracking * (glyphs.size() - 1);
+  return {extents.x_advance + spacing, capital.height};
+}
+
+void showText(cairo_t* cr, const std::string& text, double x, double baseline, double tracking) {
+  const auto glyphs = layoutGlyphs(cr, text, x, baseline, tracking);
+  cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+}
+
+void showCentred(cairo_t* cr, const std::string& text, double cx, double cy, double tracking) {
+  const TextExtent e = measure(cr, text, tracking);
+  showText(cr, text, cx - e.width / 2, cy + e.capHeight / 2, tracking);
+}
+
+void engrave(cairo_t* cr, const std::string& text, double cx, double cy, const Colour& fill,
+             double tracking) {
+  const TextExtent e = measure(cr, text, tracking);
+  const double x = cx - e.width / 2;
+  const double baseline = cy + e.capHeight / 2;
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.55 * fill.a);
+  showText(cr, text, x - 0.5, baseline - 0.6, tracking);
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.16 * fill.a);
+  showText(cr, text, x + 0.5, baseline + 0.7, tracking);
+  setSource(cr, fill);
+  showText(cr, text, x, baseline, tracking);
+}
+
+double Noise::next() {
+  state = state * 1664525u + 1013904223u;
+  return (state >> 8) / 8388608.0 - 1.0;
+}
+
+double hash01(int x, int y, int seed) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8da6b343u ^
+                    static_cast<std::uint32_t>(y) * 0xd8163841u ^
+                    static_cast<std::uint32_t>(seed) * 0xcb1ab31fu;
+  h ^= h >> 15;
+  h *= 0x2c1b3c6du;
+  h ^= h >> 12;
+  h *= 0x297a2d39u;
+  h ^= h >> 15;
+  return (h >> 8) / 16777216.0;
+}
+
+void setSource(cairo_t* cr, const Colour& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+void writePng(cairo_surface_t* surface, const std::string& path, bool alpha) {
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int channels = alpha ? 4 : 3;
+
+  std::vector<png_byte> pixels(static_cast<size_t>(width) * height * channels);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = row[x];
+      std::uint32_t a = alpha ? p >> 24 : 255;
+      png_byte* out = &pixels[(static_cast<size_t>(y) * width + x) * channels];
+      for (int c = 0; c < 3; ++c) {
+        const std::uint32_t v = (p >> (16 - 8 * c)) & 0xff;
+        out[c] = static_cast<png_byte>(a == 0 ? 0 : std::min<std::uint32_t>(255, (v * 255 + a / 2) / a));
+      }
+      if (alpha) out[3] = static_cast<png_byte>(a);
+    }
+  }
+
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) fail("cannot write " + path);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (!png || !info || setjmp(png_jmpbuf(png))) fail("libpng failed on " + path);
+  png_init_io(png, file);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, &pixels[static_cast<size_t>(y) * width * channels]);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) fail("cannot write " + path);
+}
+
+}  // namespace artwork

@@ -1,0 +1,106 @@
+#include <algorithm>
+#include <cmath>
+
+#include "artwork.h"
+#include "canvas.h"
+
+namespace artwork {
+
+namespace {
+
+constexpr int size = 88;
+constexpr double centre = size / 2.0;
+constexpr double skirtRadius = 27;
+constexpr double capRadius = 20.5;
+constexpr double bevel = 1.4;
+constexpr int ridges = 36;
+
+struct Vec {
+  double x, y, z;
+};
+
+Vec normalise(const Vec& v) {
+  const double n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return {v.x / n, v.y / n, v.z / n};
+}
+
+double dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Screen coordinates, y down, z towards the viewer: the light comes from the
+// upper left, as everywhere on the panel.
+const Vec light = normalise({-0.5, -0.75, 0.9});
+const Vec halfway = normalise({light.x, light.y, light.z + 1});
+const double lightAngle = std::atan2(-light.y, light.x);
+
+double smoothstep(double e0, double e1, double x) {
+  const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+// Distance from (x, y) to the segment along direction (ux, uy) between radii r0 and r1.
+double pointerDistance(double x, double y, double ux, double uy, double r0, double r1) {
+  const double along = std::clamp(x * ux + y * uy, r0, r1);
+  return std::hypot(x - along * ux, y - along * uy);
+}
+
+double lit(const Vec& n, double ambient, double diffuse, double specular, double shininess) {
+  return ambient + diffuse * std::max(0.0, dot(n, light)) +
+         specular * std::pow(std::max(0.0, dot(n, halfway)), shininess);
+}
+
+// Black knob: a knurled skirt that turns with the pointer, a satin cap with
+// a spun finish, a cream pointer line on the cap and a notch in the skirt.
+Sample knobSample(double px, double py, double angle) {
+  const double x = px - centre;
+  const double y = py - centre;
+  const double r = std::hypot(x, y);
+  const double shadowDistance = std::hypot(x - 1.5, y - 2.5);
+  const Sample shadow{0, 0, 0, 0.6 * (1 - smoothstep(skirtRadius - 5, skirtRadius + 5, shadowDistance))};
+  if (r > skirtRadius) return shadow;
+
+  const double ux = r > 0 ? x / r : 0;
+  const double uy = r > 0 ? y / r : 0;
+  const double theta = std::atan2(-y, x);
+  const double dirX = std::cos(angle);
+  const double dirY = -std::sin(angle);
+  const Colour cream{0.93, 0.89, 0.78};
+  double lum;
+  bool pointer = false;
+
+  if (r > capRadius) {
+    const double phase = ridges * (theta - angle);
+    const double slope = std::sin(phase);
+    const Vec n = normalise({ux * 0.9 - uy * 0.5 * slope, uy * 0.9 + ux * 0.5 * slope, 1});
+    lum = lit(n, 0.03, 0.17, 0.45, 22) * (0.86 + 0.14 * std::cos(phase));
+    pointer = pointerDistance(x, y, dirX, dirY, capRadius + 0.6, skirtRadius - 0.6) < 1.0;
+  } else if (r > capRadius - bevel) {
+    const Vec n = normalise({ux * 1.6, uy * 1.6, 1});
+    lum = lit(n, 0.04, 0.22, 0.5, 16);
+  } else {
+    const double k = r / capRadius;
+    const Vec n = normalise({ux * 0.12 * k, uy * 0.12 * k, 1});
+    const double grain = 0.75 + 0.5 * hash01(static_cast<int>(r * 3), 0, 7);
+    const double spun = 0.09 * std::pow(std::abs(std::cos(theta - lightAngle)), 5) * (0.3 + 0.7 * k) * grain;
+    lum = lit(n, 0.045, 0.05, 0.08, 40) + spun;
+    pointer = pointerDistance(x, y, dirX, dirY, 5, capRadius - 3) < 1.25;
+  }
+  if (pointer) {
+    const double shade = 0.8 + 0.2 * std::max(0.0, -(dirX * light.x + dirY * light.y));
+    return opaque(cream.r * shade, cream.g * shade, cream.b * shade);
+  }
+  return opaque(lum, lum, lum * 1.04);
+}
+
+}  // namespace
+
+cairo_surface_t* drawKnob(int frames, double start, double range) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size * frames);
+  for (int f = 0; f < frames; ++f) {
+    const double angle = start + range * f / (frames - 1);
+    shade(surface, 0, f * size, size, size, 4, false,
+          [&](double x, double y) { return knobSample(x, y - f * size, angle); });
+  }
+  return surface;
+}
+
+}  // namespace artwork

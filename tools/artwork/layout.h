@@ -1,0 +1,120 @@
+// Where the editor's controls sit on the panel, and the one table of caption
+// boxes: the panel engraves each Russian caption centred in its box and the
+// English overlay covers the same box with a plate, so the two always agree.
+#pragma once
+
+namespace artwork {
+
+// Window pixels; right and bottom are exclusive.
+struct Rect {
+  int left, top, right, bottom;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  double centreX() const { return (left + right) / 2.0; }
+  double centreY() const { return (top + bottom) / 2.0; }
+};
+
+constexpr int panelWidth = 672;
+constexpr int panelHeight = 504;
+
+// Radians counter-clockwise from 3 o'clock; value 0 at start, 1 at start + range.
+struct Sweep {
+  double start, range;
+  double angle(double value) const { return start + range * value; }
+};
+constexpr Sweep sweepContinuous{3.8179078, -4.473628};
+constexpr Sweep sweepModes{2.9482102, -2.7436576};
+constexpr Sweep sweepFactors{2.2539182, -1.3025392};
+
+// A knob's scale on the panel: the numbers at its ends (none where captions
+// of the table name the ends) and a centre number for the bipolar ones.
+struct KnobScale {
+  Rect rect;
+  Sweep sweep;
+  int steps;  // tick intervals of the scale
+  const char* low;
+  const char* high;
+  const char* centre;
+};
+
+constexpr KnobScale knobScales[] = {
+    {{55, 35, 143, 123}, sweepContinuous, 10, "40", "260", nullptr},     // Filter
+    {{56, 148, 144, 236}, sweepContinuous, 10, "1", "100", nullptr},     // Attack
+    {{55, 259, 143, 347}, sweepContinuous, 10, "50", "1000", nullptr},   // Release
+    {{55, 370, 143, 458}, sweepContinuous, 10, "1.1", "\u221e", nullptr}, // Ratio
+    {{229, 259, 317, 347}, sweepContinuous, 10, "-40", "0", nullptr},    // Thresh.
+    {{229, 371, 317, 459}, sweepContinuous, 10, nullptr, nullptr, nullptr},  // Knee
+    {{382, 260, 470, 348}, sweepContinuous, 10, "-12", "+12", "0"},      // Makeup
+    {{382, 371, 470, 459}, sweepContinuous, 10, "0", "99", nullptr},     // Dry/Wet
+    {{536, 36, 624, 124}, sweepContinuous, 10, "-12", "0", nullptr},     // Limiter
+    {{536, 148, 624, 236}, sweepContinuous, 10, "-12", "+12", "0"},      // MidScoop
+    {{537, 260, 625, 348}, sweepModes, 6, nullptr, nullptr, nullptr},    // St.mode
+    {{534, 371, 622, 459}, sweepFactors, 3, nullptr, nullptr, nullptr},  // Oversmpl
+};
+constexpr int stereoModeKnob = 10;
+constexpr int oversamplingKnob = 11;
+constexpr const char* factorMarks[] = {"1x", "2x", "4x", "8x"};
+
+constexpr Rect filterSwitch{178, 67, 208, 97};
+constexpr Rect attackModeSwitch{179, 178, 209, 208};
+constexpr Rect meterSourceSwitch{463, 178, 493, 208};
+constexpr Rect limiterLamp{462, 68, 492, 97};
+constexpr Rect vuMeter{275, 88, 415, 167};
+constexpr Rect versionLabel{1, 1, 100, 10};
+constexpr Rect languageButton{613, 481, 641, 509};
+constexpr Rect optionsArrow{3, 488, 13, 502};
+constexpr Rect optionColumn{19, 388, 155, 502};
+
+// Knob scale radii around a knob's centre.
+constexpr double tickInner = 31;
+constexpr double tickMinor = 34;
+constexpr double tickMajor = 36;
+constexpr double labelRadius = 38;
+
+enum class CaptionStyle { Caption, Switch, Scale, Mode };
+
+struct Caption {
+  const char* russian;
+  const char* english;
+  CaptionStyle style;
+  Rect box;
+};
+
+// Every text's capitals are centred one pixel above its box's centre, which
+// leaves room below for the descenders of Д, р and у.
+// Knob captions sit under their knobs (the Ratio caption in the gap between
+// the Bypass and Render option lines), switch captions above and below the
+// lever (up is the first of each pair), the Knee ends and the seven stereo
+// modes beside their scale positions.
+constexpr Caption captions[] = {
+    {"ФИЛЬТР", "FILTER", CaptionStyle::Caption, {63, 120, 135, 136}},
+    {"АТАКА", "ATTACK", CaptionStyle::Caption, {65, 233, 135, 249}},
+    {"ВОССТ.", "RELEASE", CaptionStyle::Caption, {60, 344, 138, 360}},
+    {"СТЕПЕНЬ", "RATIO", CaptionStyle::Caption, {59, 456, 139, 470}},
+    {"ПОРОГ", "THRESHOLD", CaptionStyle::Caption, {223, 344, 323, 360}},
+    {"КОЛЕНО", "KNEE", CaptionStyle::Caption, {237, 456, 309, 472}},
+    {"УСИЛЕНИЕ", "MAKEUP", CaptionStyle::Caption, {381, 345, 471, 361}},
+    {"СУХОЙ", "DRY MIX", CaptionStyle::Caption, {391, 456, 461, 472}},
+    {"ЛИМИТЕР", "LIMITER", CaptionStyle::Caption, {540, 121, 620, 137}},
+    {"СЕРЕДИНА", "MID SCOOP", CaptionStyle::Caption, {533, 233, 627, 249}},
+    {"РЕЖИМ", "MODE", CaptionStyle::Caption, {549, 345, 613, 361}},
+    {"ПЕРЕДИСКР.", "UPSAMPLING", CaptionStyle::Caption, {525, 456, 631, 472}},
+    {"ВКЛ", "ON", CaptionStyle::Switch, {176, 52, 210, 67}},
+    {"ВЫКЛ", "OFF", CaptionStyle::Switch, {170, 99, 216, 114}},
+    {"АЛЬФА", "ALPHA", CaptionStyle::Switch, {166, 163, 222, 178}},
+    {"СИГМА", "SIGMA", CaptionStyle::Switch, {167, 210, 221, 225}},
+    {"ЛИМИТ", "LIMIT", CaptionStyle::Switch, {450, 99, 504, 114}},
+    {"ВХОД", "INPUT", CaptionStyle::Switch, {455, 163, 501, 178}},
+    {"ПОДАВЛ.", "GR", CaptionStyle::Switch, {445, 210, 511, 225}},
+    {"Мягче", "Soft", CaptionStyle::Scale, {202, 433, 242, 447}},
+    {"Жёстче", "Hard", CaptionStyle::Scale, {304, 433, 352, 447}},
+    {"Моно-Л", "Mono-L", CaptionStyle::Mode, {494, 292, 542, 306}},
+    {"2 Моно", "2 Mono", CaptionStyle::Mode, {503, 277, 549, 291}},
+    {"П-упр.", "R-S.chn", CaptionStyle::Mode, {512, 262, 562, 276}},
+    {"Сер.", "Mid.", CaptionStyle::Mode, {565, 251, 597, 265}},
+    {"Бок.", "Side", CaptionStyle::Mode, {600, 262, 630, 276}},
+    {"С/Б", "M/S", CaptionStyle::Mode, {613, 277, 639, 291}},
+    {"Стерео", "Stereo", CaptionStyle::Mode, {620, 292, 666, 306}},
+};
+
+}  // namespace artwork

@@ -1,0 +1,247 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "artwork.h"
+#include "canvas.h"
+
+namespace artwork {
+
+namespace {
+
+double smoothstep(double e0, double e1, double x) {
+  const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+double mix(double a, double b, double t) { return a + (b - a) * t; }
+
+// Lamp: a chrome bezel around a red lens; `level` 0 dark to 1 fully lit.
+Sample lampSample(double x, double y, double level) {
+  constexpr double bezelOuter = 12.5;
+  constexpr double lensRadius = 9.3;
+  const double r = std::hypot(x, y);
+  const double shadowAlpha = 0.55 * (1 - smoothstep(bezelOuter - 2, bezelOuter + 2.5, std::hypot(x - 1, y - 1.5)));
+  const double glowAlpha = 0.45 * level * (1 - smoothstep(bezelOuter - 1, bezelOuter + 2.5, r));
+  const Sample margin = over({0.9 * glowAlpha, 0.25 * glowAlpha, 0.08 * glowAlpha, glowAlpha},
+                             {0, 0, 0, shadowAlpha});
+  if (r > bezelOuter) return margin;
+  const double ux = r > 0 ? x / r : 0;
+  const double uy = r > 0 ? y / r : 0;
+  if (r > lensRadius) {
+    // A rounded ring: its normal leans inwards on the inner half, outwards on the outer.
+    const double t = (r - (bezelOuter + lensRadius) / 2) / ((bezelOuter - lensRadius) / 2);
+    const double nx = ux * t * 0.8, ny = uy * t * 0.8;
+    const double facing = (-0.5 * nx - 0.75 * ny + 0.9) / std::sqrt(nx * nx + ny * ny + 1) / 1.27;
+    const double lum = std::clamp(0.25 + 0.55 * facing + 0.5 * std::pow(std::max(0.0, facing), 12), 0.0, 1.0);
+    return opaque(lum, lum, lum * 1.02);
+  }
+  const double k = r / lensRadius;
+  const double core = std::pow(1 - k, 1.3);
+  double red = mix(0.20 + 0.08 * (1 - k), mix(0.95, 1.0, core), level);
+  double green = mix(0.035, mix(0.14, 0.88, core), level);
+  double blue = mix(0.03, mix(0.06, 0.62, core), level);
+  // Dark rim where the lens meets the bezel, and the window's reflection.
+  const double rim = 1 - 0.5 * smoothstep(0.8, 1.0, k);
+  const double spot = 0.75 * (1 - smoothstep(0.6, 2.6, std::hypot(x + 3.3, y + 3.6)));
+  red = mix(red * rim, 1, spot);
+  green = mix(green * rim, 1, spot);
+  blue = mix(blue * rim, 1, spot);
+  return opaque(red, green, blue);
+}
+
+void circlePath(cairo_t* cr, double x, double y, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+}
+
+void hexagonPath(cairo_t* cr, double x, double y, double r) {
+  for (int i = 0; i < 6; ++i) {
+    const double a = M_PI / 6 + i * M_PI / 3;
+    if (i == 0)
+      cairo_move_to(cr, x + r * std::cos(a), y + r * std::sin(a));
+    else
+      cairo_line_to(cr, x + r * std::cos(a), y + r * std::sin(a));
+  }
+  cairo_close_path(cr);
+}
+
+// Horizontal chrome gradient across [x0, x1]: bright band left of the axis.
+cairo_pattern_t* chromeAcross(double x0, double x1) {
+  cairo_pattern_t* p = cairo_pattern_create_linear(x0, 0, x1, 0);
+  cairo_pattern_add_color_stop_rgb(p, 0.0, 0.30, 0.30, 0.31);
+  cairo_pattern_add_color_stop_rgb(p, 0.28, 0.96, 0.96, 0.95);
+  cairo_pattern_add_color_stop_rgb(p, 0.50, 0.62, 0.62, 0.63);
+  cairo_pattern_add_color_stop_rgb(p, 0.80, 0.32, 0.32, 0.33);
+  cairo_pattern_add_color_stop_rgb(p, 1.0, 0.18, 0.18, 0.19);
+  return p;
+}
+
+void paintLever(cairo_t* cr, bool up) {
+  constexpr double cx = 15, cy = 15;
+  const double dir = up ? -1 : 1;
+  const double tipY = cy + dir * 11.2;
+
+  // Soft shadows of the nut and the lever, to the lower right.
+  for (int i = 0; i < 4; ++i) {
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
+    circlePath(cr, cx + 1.5, cy + 2, 8.6 + i * 0.9);
+    cairo_fill(cr);
+  }
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (int i = 0; i < 3; ++i) {
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.16);
+    cairo_set_line_width(cr, 4 + 2 * i);
+    cairo_move_to(cr, cx + 2.5, cy + 2.5);
+    cairo_line_to(cr, cx + 2.5 + (up ? 1.5 : 0.5), tipY + 3);
+    cairo_stroke(cr);
+  }
+
+  // Hex nut and the threaded bushing.
+  hexagonPath(cr, cx, cy, 9.4);
+  cairo_pattern_t* nut = cairo_pattern_create_linear(cx - 8, cy - 8, cx + 8, cy + 8);
+  cairo_pattern_add_color_stop_rgb(nut, 0, 0.92, 0.92, 0.91);
+  cairo_pattern_add_color_stop_rgb(nut, 0.5, 0.55, 0.55, 0.56);
+  cairo_pattern_add_color_stop_rgb(nut, 1, 0.25, 0.25, 0.26);
+  cairo_set_source(cr, nut);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(nut);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
+  cairo_set_line_width(cr, 0.7);
+  cairo_stroke(cr);
+  circlePath(cr, cx, cy, 5.2);
+  cairo_pattern_t* bushing = cairo_pattern_create_radial(cx - 1.5, cy - 1.5, 0.5, cx, cy, 5.2);
+  cairo_pattern_add_color_stop_rgb(bushing, 0, 0.85, 0.85, 0.85);
+  cairo_pattern_add_color_stop_rgb(bushing, 1, 0.30, 0.30, 0.31);
+  cairo_set_source(cr, bushing);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(bushing);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
+  cairo_stroke(cr);
+  circlePath(cr, cx, cy, 2.6);
+  cairo_set_source_rgb(cr, 0.08, 0.08, 0.08);
+  cairo_fill(cr);
+
+  // The bat: a tapered chrome rod ending in a ball.
+  cairo_move_to(cr, cx - 2.7, cy);
+  cairo_line_to(cr, cx - 1.7, tipY);
+  cairo_line_to(cr, cx + 1.7, tipY);
+  cairo_line_to(cr, cx + 2.7, cy);
+  cairo_close_path(cr);
+  cairo_pattern_t* rod = chromeAcross(cx - 2.7, cx + 2.7);
+  cairo_set_source(cr, rod);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(rod);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
+  cairo_set_line_width(cr, 0.5);
+  cairo_stroke(cr);
+  circlePath(cr, cx, tipY, 3.5);
+  cairo_pattern_t* ball = cairo_pattern_create_radial(cx - 1.2, tipY - 1.3, 0.3, cx, tipY, 3.5);
+  cairo_pattern_add_color_stop_rgb(ball, 0, 1, 1, 1);
+  cairo_pattern_add_color_stop_rgb(ball, 0.45, 0.70, 0.70, 0.71);
+  cairo_pattern_add_color_stop_rgb(ball, 1, 0.22, 0.22, 0.23);
+  cairo_set_source(cr, ball);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(ball);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.55);
+  cairo_stroke(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+}  // namespace
+
+cairo_surface_t* drawLamp() {
+  constexpr int frames = 11, w = 30, h = 29;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h * frames);
+  for (int f = 0; f < frames; ++f) {
+    const double level = f / 10.0;
+    shade(surface, 0, f * h, w, h, 4, false,
+          [&](double x, double y) { return lampSample(x - 15, y - f * h - 14.5, level); });
+  }
+  return surface;
+}
+
+cairo_surface_t* drawLever() {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, leverSize, 2 * leverSize);
+  cairo_t* cr = cairo_create(surface);
+  paintLever(cr, false);
+  cairo_translate(cr, 0, leverSize);
+  paintLever(cr, true);
+  cairo_destroy(cr);
+  return surface;
+}
+
+cairo_surface_t* drawLanguagePlate() {
+  constexpr int size = 28;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, 2 * size);
+  cairo_t* cr = cairo_create(surface);
+  struct Look {
+    Colour top, bottom, letters;
+  };
+  const Look looks[] = {{{0.25, 0.45, 0.78}, {0.11, 0.24, 0.50}, {0.93, 0.95, 1.0}},
+                        {{0.94, 0.89, 0.74}, {0.78, 0.71, 0.54}, {0.16, 0.13, 0.09}}};
+  // The window cuts the plate's lowest five rows off, so it keeps to the top 23.
+  for (int f = 0; f < 2; ++f) {
+    const Look& look = looks[f];
+    cairo_save(cr);
+    cairo_translate(cr, 0, f * size);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+    roundedRect(cr, 2.5, 2.0, 24, 20.5, 3.5);
+    cairo_fill(cr);
+    roundedRect(cr, 1.5, 0.5, 24, 20.5, 3.5);
+    cairo_pattern_t* face = cairo_pattern_create_linear(0, 0.5, 0, 21);
+    cairo_pattern_add_color_stop_rgb(face, 0, look.top.r, look.top.g, look.top.b);
+    cairo_pattern_add_color_stop_rgb(face, 1, look.bottom.r, look.bottom.g, look.bottom.b);
+    cairo_set_source(cr, face);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(face);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    roundedRect(cr, 2.5, 1.5, 22, 18.5, 2.5);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.28);
+    cairo_stroke(cr);
+    useFont(cr, Face::SansBold, 12);
+    setSource(cr, look.letters);
+    showCentred(cr, "EN", 13.5, 10.8, 0.5);
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  return surface;
+}
+
+cairo_surface_t* drawArrow() {
+  constexpr int w = 10, h = 14;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, 2 * h);
+  cairo_t* cr = cairo_create(surface);
+  const double levels[] = {0.42, 0.93};
+  for (int f = 0; f < 2; ++f) {
+    cairo_move_to(cr, 2, f * h + 2);
+    cairo_line_to(cr, 9, f * h + 7);
+    cairo_line_to(cr, 2, f * h + 12);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, levels[f], levels[f], levels[f] * 0.97);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  return surface;
+}
+
+cairo_surface_t* drawOptionLines(const char* caption, const char* const* values, int count) {
+  constexpr int w = 136, h = 14;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h * count);
+  cairo_t* cr = cairo_create(surface);
+  useFont(cr, Face::MonoBold, 13);
+  for (int i = 0; i < count; ++i) {
+    const std::string line = std::string(caption) + ": [" + values[i] + "]";
+    const double baseline = i * h + 11;
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
+    showText(cr, line, 3, baseline + 1);
+    cairo_set_source_rgb(cr, 0.86, 0.86, 0.84);
+    showText(cr, line, 2, baseline);
+  }
+  cairo_destroy(cr);
+  return surface;
+}
+
+}  // namespace artwork
