@@ -2,7 +2,15 @@
 // The effect's one lock. A thread may take it again while it holds it (a program
 // change applies every parameter under it). The only platform-specific piece
 // is the member below; callers see lock() and unlock(), so std::lock_guard works.
+#ifdef _WIN32
+#include "recursive_lock_win32.h"
+#else
 #include <mutex>
+
+namespace os {
+using PlatformRecursiveMutex = std::recursive_mutex;
+}  // namespace os
+#endif
 
 namespace os {
 
@@ -27,7 +35,7 @@ public:
     void unlock() { mutex_.unlock(); }
 
 private:
-    std::recursive_mutex mutex_;
+    PlatformRecursiveMutex mutex_;
 };
 
 }  // namespace os

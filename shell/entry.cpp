@@ -20,7 +20,10 @@ AEffect* createEffect(HostCallback host) {
 
 extern "C" OS_EXPORT AEffect* VST2_CALL VSTPluginMain(HostCallback host) { return createEffect(host); }
 
+#ifndef _WIN32
 // The older name of the same entry. C++ reserves `main` for programs, so the
-// symbol gets its name from the assembler label instead.
+// symbol gets its name from the assembler label instead. On Windows the module
+// definition file exports it as an alias.
 extern "C" OS_EXPORT AEffect* VST2_CALL legacyPluginMain(HostCallback host) __asm__("main");
 extern "C" AEffect* VST2_CALL legacyPluginMain(HostCallback host) { return createEffect(host); }
+#endif

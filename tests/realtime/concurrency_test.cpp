@@ -1,9 +1,10 @@
 // The effect's locks and threads as a host uses them: an audio thread runs
 // 64-frame blocks without pause and automates parameters between them, while
 // the user-interface thread automates, switches programs, changes the sample
-// rate, the oversampling factor and the process level. HostRun under
-// ThreadSanitizer this is the race test; everywhere it checks that the output
-// stays finite and that nothing deadlocks.
+// rate, the oversampling factor and the process level, and an editor thread opens
+// the window (offscreen), idles it every few milliseconds, clicks its controls,
+// and closes and reopens it. Under ThreadSanitizer this is the race test;
+// everywhere it checks that the output stays finite and that nothing deadlocks.
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "aeffect.h"
+#include "aeffguieditor.h"
+#include "cframe.h"
 #include "plugin.h"
 
 namespace {
@@ -53,6 +56,7 @@ struct HostRun {
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0};
     std::atomic<long> changes{0};
+    std::atomic<long> windows{0};
     std::atomic<long> nonFinite{0};
 };
 
@@ -115,6 +119,34 @@ void userInterfaceThread(HostRun& run) {
     }
 }
 
+void editorThread(HostRun& run) {
+    AEffect* e = run.e;
+    auto* editor = dynamic_cast<AEffGUIEditor*>(static_cast<plugin*>(e->object)->getEditor());
+    ASSERT_NE(editor, nullptr);
+    // Inside the Filter knob, on the filter, attack-mode and meter-source levers, the
+    // options arrow, the lowest option line and the language plate.
+    const CPoint spots[] = {{99, 79}, {193, 82}, {194, 193}, {478, 193}, {8, 495}, {87, 495}, {627, 495}};
+    Dice dice{17};
+    long n = 0;
+    while (!run.stop.load()) {
+        // A null parent window: the editor draws offscreen, as in a host without a display.
+        e->dispatcher(e, effEditOpen, 0, 0, nullptr, 0);
+        for (int i = 0; i < 25 && !run.stop.load(); ++i) {
+            e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0);
+            if (CFrame* frame = editor->getFrame()) {
+                const CPoint at = spots[dice.below(7)];
+                const int32_t button = dice.below(4) ? kLButton : kRButton;
+                frame->onMouseDown(at, button);
+                frame->onMouseMoved(CPoint(at.x, at.y - dice.below(20)), button);
+                frame->onMouseUp(at, 0);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 + dice.below(4)));
+        }
+        e->dispatcher(e, effEditClose, 0, 0, nullptr, 0);
+        run.windows.store(++n);
+    }
+}
+
 TEST(Concurrency, BlocksAndHostChangesRaceWithoutHarm) {
     HostRun run{(new plugin(host))->getAeffect()};
     AEffect* e = run.e;
@@ -122,10 +154,9 @@ TEST(Concurrency, BlocksAndHostChangesRaceWithoutHarm) {
     e->dispatcher(e, effSetBlockSize, 0, 64, nullptr, 0);
     e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0);
 
-    // The host's threads, each looping until told to stop. Once the effect has
-    // an editor, its thread (open offscreen, idle every few ms, click, close and
-    // reopen) joins this list.
-    const std::vector<std::function<void(HostRun&)>> hostThreads = {audioThread, userInterfaceThread};
+    // The host's threads, each looping until told to stop.
+    const std::vector<std::function<void(HostRun&)>> hostThreads = {audioThread, userInterfaceThread,
+                                                                    editorThread};
 
     std::mutex doneMutex;
     std::condition_variable doneSignal;
@@ -156,6 +187,7 @@ TEST(Concurrency, BlocksAndHostChangesRaceWithoutHarm) {
     EXPECT_EQ(run.nonFinite.load(), 0);
     EXPECT_GT(run.blocks.load(), 100);
     EXPECT_GT(run.changes.load(), 100);
+    EXPECT_GT(run.windows.load(), 2);
 }
 
 }  // namespace

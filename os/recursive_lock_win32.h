@@ -1,0 +1,28 @@
+#pragma once
+// The effect's lock on Windows: a critical section, which a thread may enter
+// again while it holds it.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace os {
+
+class PlatformRecursiveMutex {
+public:
+    PlatformRecursiveMutex() { InitializeCriticalSection(&section); }
+    ~PlatformRecursiveMutex() { DeleteCriticalSection(&section); }
+    PlatformRecursiveMutex(const PlatformRecursiveMutex&) = delete;
+    PlatformRecursiveMutex& operator=(const PlatformRecursiveMutex&) = delete;
+
+    void lock() { EnterCriticalSection(&section); }
+    void unlock() { LeaveCriticalSection(&section); }
+
+private:
+    CRITICAL_SECTION section;
+};
+
+}  // namespace os

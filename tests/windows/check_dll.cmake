@@ -1,0 +1,37 @@
+# The DLL as a user's machine loads it: it imports only system DLLs (a missing
+# run-time DLL makes LoadLibrary fail), and exports the entry point under its
+# two names, undecorated, and nothing else.
+cmake_policy(SET CMP0057 NEW)
+execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${LIBRARY}")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+list(TRANSFORM imports REPLACE "DLL Name: " "")
+list(TRANSFORM imports STRIP)
+list(TRANSFORM imports TOUPPER)
+set(system_dlls KERNEL32.DLL MSVCRT.DLL USER32.DLL GDI32.DLL MSIMG32.DLL)
+foreach(name IN LISTS imports)
+  if(NOT name IN_LIST system_dlls)
+    message(FATAL_ERROR "imports ${name}, which is not a system DLL")
+  endif()
+endforeach()
+if(NOT "KERNEL32.DLL" IN_LIST imports)
+  message(FATAL_ERROR "no import table found")
+endif()
+
+# The name table: lines "[   0] VSTPluginMain" after "[Ordinal/Name Pointer] Table".
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table" start)
+if(start EQUAL -1)
+  message(FATAL_ERROR "no export table found")
+endif()
+string(SUBSTRING "${dump}" ${start} -1 table)
+string(REGEX MATCHALL "\n[\t ]+\\[ *[0-9]+\\] [^\n]+" exports "${table}")
+list(TRANSFORM exports REPLACE "^\n[\t ]+\\[ *[0-9]+\\] " "")
+list(TRANSFORM exports STRIP)
+list(SORT exports)
+if(NOT exports STREQUAL "VSTPluginMain;main")
+  message(FATAL_ERROR "unexpected exports: ${exports}")
+endif()
+message(STATUS "imports: ${imports}; exports: ${exports}")

@@ -1,0 +1,214 @@
+// The Windows DLL as a host sees it: loaded with LoadLibrary and driven only
+// through its entry point and effect record. The same checks as the Linux
+// library's, and a short render against the Linux build's output.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plugin_module.h"
+#include "reference_render.h"
+
+namespace {
+
+#include "reference_table.inc"
+
+constexpr unsigned char kUntouched = 0x7f;
+
+class PluginDll : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        module = loadPlugin();
+        ASSERT_NE(module, nullptr) << "LoadLibrary failed with error " << GetLastError();
+        entry = pluginEntry(module, "VSTPluginMain");
+        ASSERT_NE(entry, nullptr);
+    }
+    static void TearDownTestSuite() { FreeLibrary(module); }
+
+    void SetUp() override {
+        windowsHost() = WindowsHost{};
+        effect = entry(windowsHostCallback);
+        ASSERT_NE(effect, nullptr);
+    }
+    void TearDown() override {
+        if (effect) dispatch(effClose);
+    }
+
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0) {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+
+    // The text an opcode writes, checked to stay within maxChars and a terminator.
+    std::string text(int32_t opcode, int32_t index, size_t maxChars, intptr_t value = 0) {
+        std::vector<unsigned char> buffer(256, kUntouched);
+        dispatch(opcode, index, value, buffer.data());
+        if (buffer[0] == kUntouched) return "<untouched>";
+        const auto end = std::find(buffer.begin(), buffer.end(), '\0');
+        EXPECT_LE(static_cast<size_t>(end - buffer.begin()), maxChars) << "opcode " << opcode;
+        for (auto it = end + 1; it < buffer.end(); ++it)
+            EXPECT_EQ(*it, kUntouched) << "opcode " << opcode << " wrote past its text";
+        return std::string(buffer.begin(), end);
+    }
+    std::string display(int32_t index) { return text(effGetParamDisplay, index, 8); }
+
+    static HMODULE module;
+    static PluginEntryProc entry;
+    AEffect* effect = nullptr;
+};
+
+HMODULE PluginDll::module = nullptr;
+PluginEntryProc PluginDll::entry = nullptr;
+
+TEST_F(PluginDll, ReportsItsIdentity) {
+    EXPECT_EQ(effect->magic, vst2FourCharCode("VstP"));
+    EXPECT_EQ(effect->numInputs, 2);
+    EXPECT_EQ(effect->numOutputs, 2);
+    EXPECT_EQ(effect->numPrograms, 16);
+    EXPECT_EQ(effect->numParams, 21);
+    EXPECT_EQ(effect->flags, 0x1019);
+    EXPECT_EQ(effect->initialDelay, 2);
+    EXPECT_EQ(effect->uniqueID, 0x50454C32);
+    EXPECT_EQ(effect->version, 1);
+    EXPECT_NE(effect->processReplacing, nullptr);
+    EXPECT_NE(effect->processDoubleReplacing, nullptr);
+    EXPECT_EQ(dispatch(effGetVstVersion), 2400);
+    EXPECT_EQ(dispatch(effGetVendorVersion), 200);
+    EXPECT_EQ(dispatch(effGetPlugCategory), kPlugCategEffect);
+    EXPECT_EQ(text(effGetEffectName, 0, 32), "Pelta");
+    EXPECT_EQ(text(effGetProductString, 0, 64), "Pelta");
+    EXPECT_EQ(text(effGetVendorString, 0, 64), PELTA_VENDOR_STRING);
+    char canDo[] = "receiveVstMidiEvent";
+    EXPECT_EQ(dispatch(effCanDo, 0, 0, canDo), 0);
+}
+
+TEST(PluginDllEntry, BothNamesRefuseHostsThatAnswerNoVersion) {
+    HMODULE module = loadPlugin();
+    ASSERT_NE(module, nullptr) << "LoadLibrary failed with error " << GetLastError();
+    for (const char* name : {"VSTPluginMain", "main"}) {
+        const PluginEntryProc entry = pluginEntry(module, name);
+        ASSERT_NE(entry, nullptr) << name;
+        windowsHost() = WindowsHost{};
+        windowsHost().version = 0;
+        EXPECT_EQ(entry(windowsHostCallback), nullptr) << name;
+        EXPECT_EQ(entry(nullptr), nullptr) << name;
+        windowsHost().version = kVstVersion;
+        AEffect* effect = entry(windowsHostCallback);
+        ASSERT_NE(effect, nullptr) << name;
+        EXPECT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0), 1);
+    }
+    FreeLibrary(module);
+}
+
+TEST_F(PluginDll, ParameterNamesLabelsAndDefaults) {
+    const char* const names[] = {"Filter",   "Thresh.",  "Knee",     "Attack",  "Release", "Ratio",
+                                 "Limiter",  "Makeup",   "MidScoop", "Dry/Wet", "St.mode", "Oversmpl",
+                                 "Att.mode", "Input",    "Lim.mode", "Sat.mode", "Bypass", "Render8x",
+                                 "Dither",   "n/a",      "n/a"};
+    const char* const labels[] = {"Hz", "dB", "", "ms", "ms", ": 1", "dB", "dB", "dB", "%", "",
+                                  "",   "",   "dB", "", "", "", "", "", "", ""};
+    const char* const shown[] = {"120",   "-10.0", "Harder", "10",  "110", "4.0", "0.0",
+                                 "0.0",   "0.0",   "0",      "Stereo", "4x", "sigma", "0",
+                                 "Pre",   "Ratio", "Off",    "Off", "High", "0.0", "0.0"};
+    for (int32_t i = 0; i < 21; ++i) {
+        EXPECT_EQ(text(effGetParamName, i, 8), names[i]) << i;
+        EXPECT_EQ(text(effGetParamLabel, i, 8), labels[i]) << i;
+        EXPECT_EQ(display(i), shown[i]) << i;
+    }
+    EXPECT_EQ(text(effGetParamName, 21, 8), "<untouched>");
+}
+
+TEST_F(PluginDll, ParameterValuesRoundTripAndClamp) {
+    for (int32_t i = 0; i < 21; ++i) {
+        effect->setParameter(effect, i, 0.37f);
+        EXPECT_NEAR(effect->getParameter(effect, i), 0.37f, 1e-7) << i;
+    }
+    struct Case {
+        int32_t index;
+        float value;
+        float stored;
+        const char* shown;
+    };
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {{0, 0, 0, "Off"},       {5, 1, 1, "inf"},     {10, 0.5f, 0.5f, "Mid."},
+                          {11, 1.5f, 1, "8x"},    {13, 2, 1, "-6"},     {0, -inf, 0, "Off"},
+                          {1, 0, 0, "-40.0"},     {5, static_cast<float>(2.9 / 9.9), static_cast<float>(2.9 / 9.9), "4.0"}};
+    for (const Case& c : cases) {
+        effect->setParameter(effect, c.index, c.value);
+        EXPECT_EQ(effect->getParameter(effect, c.index), c.stored) << c.index << " at " << c.value;
+        EXPECT_EQ(display(c.index), c.shown) << c.index << " at " << c.value;
+    }
+    effect->setParameter(effect, 5, 0.25f);
+    effect->setParameter(effect, 5, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(effect->getParameter(effect, 5), 0.25f);
+    EXPECT_TRUE(windowsHost().automated.empty());
+}
+
+TEST_F(PluginDll, ProgramsKeepTheirNamesAndEdits) {
+    EXPECT_EQ(text(effGetProgramName, 0, 24), "Default");
+    EXPECT_EQ(text(effGetProgramNameIndexed, 15, 24), "premaster");
+    EXPECT_EQ(text(effGetProgramNameIndexed, 16, 24), "<untouched>");
+    effect->setParameter(effect, 1, 0.2f);
+    dispatch(effSetProgram, 0, 1);
+    EXPECT_EQ(dispatch(effGetProgram), 1);
+    EXPECT_EQ(text(effGetProgramName, 0, 24), "kick");
+    EXPECT_EQ(effect->getParameter(effect, 1), 0.317027f);
+    dispatch(effSetProgram, 0, 0);
+    EXPECT_EQ(display(1), "-32.0");
+    dispatch(effSetProgram, 0, 15);
+    EXPECT_EQ(display(11), "8x");
+    EXPECT_EQ(display(14), "Post");
+    dispatch(effSetProgram, 0, 16);
+    EXPECT_EQ(dispatch(effGetProgram), 15);
+    char longName[] = "a name of thirty characters...";
+    dispatch(effSetProgramName, 0, 0, longName);
+    EXPECT_EQ(text(effGetProgramName, 0, 24), std::string(longName, 24));
+}
+
+TEST_F(PluginDll, BlocksOfEveryKindStayFinite) {
+    for (int32_t frames : {0, -1, std::numeric_limits<int32_t>::min()}) {
+        effect->processReplacing(effect, nullptr, nullptr, frames);
+        effect->processDoubleReplacing(effect, nullptr, nullptr, frames);
+    }
+    std::vector<double> left(300), right(300);
+    for (size_t i = 0; i < left.size(); ++i) left[i] = right[i] = 0.8 * std::sin(0.07 * static_cast<double>(i));
+    left[17] = std::numeric_limits<double>::quiet_NaN();
+    right[40] = std::numeric_limits<double>::infinity();
+    dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    dispatch(effMainsChanged, 0, 1);
+    for (int32_t size : {1, 7, 300}) {
+        std::vector<double> outLeft(300), outRight(300);
+        double* inputs[] = {left.data(), right.data()};
+        double* outputs[] = {outLeft.data(), outRight.data()};
+        effect->processDoubleReplacing(effect, inputs, outputs, size);
+        for (int32_t i = 0; i < size; ++i)
+            ASSERT_TRUE(std::isfinite(outLeft[i]) && std::isfinite(outRight[i])) << size << " at " << i;
+    }
+}
+
+// The Linux build's output, sample for sample, up to the dither: each instance
+// draws its own noise, of a few steps of 2^-21 at most.
+void expectMatchesReference(const std::vector<float>& output, const float* reference, size_t count) {
+    ASSERT_EQ(output.size(), count);
+    constexpr double tolerance = 1.0 / (1 << 19);
+    int differing = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (!(std::fabs(static_cast<double>(output[i]) - reference[i]) <= tolerance) && ++differing <= 5)
+            ADD_FAILURE() << "frame " << (i / 2) * reference::kStride << (i % 2 ? " right: " : " left: ")
+                          << output[i] << ", Linux " << reference[i];
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(PluginDll, RenderMatchesTheLinuxBuild) {
+    expectMatchesReference(reference::render(effect, false), kRealtimeReference, std::size(kRealtimeReference));
+}
+
+TEST_F(PluginDll, Render8xRendersOfflineAtEightTimes) {
+    windowsHost().processLevel = kVstProcessLevelOffline;
+    expectMatchesReference(reference::render(effect, true), kRender8xReference, std::size(kRender8xReference));
+}
+
+}  // namespace
