@@ -1,33 +1,8 @@
-# Cross build for 32-bit Windows with Debian's mingw-w64 (the posix thread
-# variant: std::mutex needs it). Everything is linked statically, so the DLL
-# needs only system DLLs.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build for 32-bit Windows with Debian's mingw-w64.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(PELTA_MINGW_TRIPLE i686-w64-mingw32)
-
-set(CMAKE_C_COMPILER ${PELTA_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${PELTA_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${PELTA_MINGW_TRIPLE}-windres)
 # SSE2 arithmetic, not x87: doubles then round exactly as on x86-64, which the
 # engine's two-lane code and its golden output rely on.
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
-
-# The cross libraries: Debian's mingw sysroot, and the build-local prefix the
-# Windows set-up script installs libpng into (PELTA_WIN_PREFIX).
-set(CMAKE_FIND_ROOT_PATH /usr/${PELTA_MINGW_TRIPLE})
-if(PELTA_WIN_PREFIX)
-  list(APPEND CMAKE_FIND_ROOT_PATH ${PELTA_WIN_PREFIX})
-endif()
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PELTA_WIN_PREFIX)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(ZLIB_USE_STATIC_LIBS ON)
-
-# ctest runs the cross-built test programs under wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -24,7 +24,7 @@ namespace {
 
 // The offscreen drawing of a fresh effect's editor, 0x00RRGGBB per pixel.
 std::vector<uint32_t> offscreenEditor(int32_t width, int32_t height) {
-    auto fx = std::make_unique<plugin>(windowsHostCallback);
+    auto fx = std::make_unique<plugin>(testHostCallback);
     PeltaGUI* editor = fx->editor();
     std::vector<uint32_t> pixels;
     if (!editor->open(nullptr)) return pixels;
@@ -97,8 +97,8 @@ protected:
         ASSERT_NE(module, nullptr) << "LoadLibrary failed with error " << GetLastError();
         const PluginEntryProc entry = pluginEntry(module, "VSTPluginMain");
         ASSERT_NE(entry, nullptr);
-        windowsHost() = WindowsHost{};
-        effect = entry(windowsHostCallback);
+        testHost() = TestHost{};
+        effect = entry(testHostCallback);
         ASSERT_NE(effect, nullptr);
         ERect* rect = nullptr;
         ASSERT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
@@ -188,8 +188,8 @@ TEST_F(EditorWindow, WheelOverAKnobTurnsIt) {
     PostMessageW(child, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(where.x, where.y));
     runHost(100);
     EXPECT_GT(effect->getParameter(effect, 3), before);
-    ASSERT_FALSE(windowsHost().automated.empty());
-    EXPECT_EQ(windowsHost().automated.back().first, 3);
+    ASSERT_FALSE(testHost().automated.empty());
+    EXPECT_EQ(testHost().automated.back().first, 3);
     dispatch(effEditClose);
 }
 

@@ -30,8 +30,8 @@ protected:
     static void TearDownTestSuite() { FreeLibrary(module); }
 
     void SetUp() override {
-        windowsHost() = WindowsHost{};
-        effect = entry(windowsHostCallback);
+        testHost() = TestHost{};
+        effect = entry(testHostCallback);
         ASSERT_NE(effect, nullptr);
     }
     void TearDown() override {
@@ -91,12 +91,12 @@ TEST(PluginDllEntry, BothNamesRefuseHostsThatAnswerNoVersion) {
     for (const char* name : {"VSTPluginMain", "main"}) {
         const PluginEntryProc entry = pluginEntry(module, name);
         ASSERT_NE(entry, nullptr) << name;
-        windowsHost() = WindowsHost{};
-        windowsHost().version = 0;
-        EXPECT_EQ(entry(windowsHostCallback), nullptr) << name;
+        testHost() = TestHost{};
+        testHost().version = 0;
+        EXPECT_EQ(entry(testHostCallback), nullptr) << name;
         EXPECT_EQ(entry(nullptr), nullptr) << name;
-        windowsHost().version = kVstVersion;
-        AEffect* effect = entry(windowsHostCallback);
+        testHost().version = kVstVersion;
+        AEffect* effect = entry(testHostCallback);
         ASSERT_NE(effect, nullptr) << name;
         EXPECT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0), 1);
     }
@@ -144,7 +144,7 @@ TEST_F(PluginDll, ParameterValuesRoundTripAndClamp) {
     effect->setParameter(effect, 5, 0.25f);
     effect->setParameter(effect, 5, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(effect->getParameter(effect, 5), 0.25f);
-    EXPECT_TRUE(windowsHost().automated.empty());
+    EXPECT_TRUE(testHost().automated.empty());
 }
 
 TEST_F(PluginDll, ProgramsKeepTheirNamesAndEdits) {
@@ -207,7 +207,7 @@ TEST_F(PluginDll, RenderMatchesTheLinuxBuild) {
 }
 
 TEST_F(PluginDll, Render8xRendersOfflineAtEightTimes) {
-    windowsHost().processLevel = kVstProcessLevelOffline;
+    testHost().processLevel = kVstProcessLevelOffline;
     expectMatchesReference(reference::render(effect, true), kRender8xReference, std::size(kRender8xReference));
 }
 

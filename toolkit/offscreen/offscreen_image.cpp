@@ -1,6 +1,10 @@
-#include "offscreen/offscreen_image.h"
+// The frame's offscreen image: premultiplied ARGB pixels that the platform's draw
+// context draws into, written out through libpng for screenshots.
+#include <png.h>
 
-#include <cairo.h>
+#include <cstring>
+
+#include "offscreen/offscreen_image.h"
 
 namespace toolkit {
 
@@ -20,13 +24,24 @@ uint32_t OffscreenImage::pixelAt(int32_t x, int32_t y) const {
 
 bool OffscreenImage::writePng(const char* path) const {
     if (!valid() || !path) return false;
-    // cairo only reads the pixels here.
-    auto* bytes = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(data.data()));
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        bytes, CAIRO_FORMAT_ARGB32, imageWidth, imageHeight, imageWidth * 4);
-    const bool written = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
-                         cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
+    // PNG stores straight alpha: each colour is divided by its alpha first. In
+    // memory a 0xAARRGGBB word is the bytes B, G, R, A.
+    std::vector<uint32_t> straight(data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const uint32_t p = data[i];
+        const uint32_t a = p >> 24;
+        auto unscale = [a](uint32_t c) { return a == 0 ? 0u : (c * 255 + a / 2) / a; };
+        straight[i] = (a << 24) | (unscale((p >> 16) & 0xFF) << 16) | (unscale((p >> 8) & 0xFF) << 8) |
+                      unscale(p & 0xFF);
+    }
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(imageWidth);
+    png.height = static_cast<png_uint_32>(imageHeight);
+    png.format = PNG_FORMAT_BGRA;
+    const bool written = png_image_write_to_file(&png, path, 0, straight.data(), 0, nullptr) != 0;
+    png_image_free(&png);
     return written;
 }
 
