@@ -22,10 +22,7 @@ int32_t CNButton::lineForValue() const {
 void CNButton::draw(CDrawContext* context) {
     if (background != nullptr && stateCount > 0) {
         const CPoint offset(0, lineForValue() * (background->getHeight() / stateCount));
-        if (getTransparency())
-            background->drawTransparent(context, size, offset);
-        else
-            background->draw(context, size, offset);
+        drawBackground(context, offset);
     }
     setDirty(false);
 }

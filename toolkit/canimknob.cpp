@@ -43,10 +43,7 @@ int32_t CAnimKnob::frameForValue() const {
 void CAnimKnob::draw(CDrawContext* context) {
     if (background) {
         const CPoint source(offset.x, offset.y + frameForValue() * heightOfOneImage);
-        if (transparent)
-            background->drawTransparent(context, size, source);
-        else
-            background->draw(context, size, source);
+        drawBackground(context, source);
     }
     setDirty(false);
 }

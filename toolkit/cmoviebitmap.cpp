@@ -22,10 +22,7 @@ int32_t CMovieBitmap::frameForValue() const {
 void CMovieBitmap::draw(CDrawContext* context) {
     if (background) {
         const CPoint source(offset.x, offset.y + frameForValue() * heightOfOneImage);
-        if (transparent)
-            background->drawTransparent(context, size, source);
-        else
-            background->draw(context, size, source);
+        drawBackground(context, source);
     }
     setDirty(false);
 }

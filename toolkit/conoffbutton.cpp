@@ -11,10 +11,7 @@ COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, int32_
 void COnOffButton::draw(CDrawContext* context) {
     if (background) {
         const CPoint source(0, getValue() == 0 ? 0 : background->getHeight() / 2);
-        if (transparent)
-            background->drawTransparent(context, size, source);
-        else
-            background->draw(context, size, source);
+        drawBackground(context, source);
     }
     setDirty(false);
 }

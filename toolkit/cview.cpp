@@ -15,13 +15,15 @@ CView::~CView() {
 }
 
 void CView::draw(CDrawContext* context) {
-    if (background) {
-        if (transparent)
-            background->drawTransparent(context, size);
-        else
-            background->draw(context, size);
-    }
+    if (background) drawBackground(context);
     setDirty(false);
+}
+
+void CView::drawBackground(CDrawContext* context, const CPoint& source) const {
+    if (transparent)
+        background->drawTransparent(context, size, source);
+    else
+        background->draw(context, size, source);
 }
 
 void CView::mouse(CDrawContext*, const CPoint&, int32_t) {}

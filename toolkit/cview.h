@@ -69,6 +69,10 @@ public:
     static int32_t getLiveCount();
 
 protected:
+    // The part of the background that starts at source, into the view's rectangle:
+    // keyed transparent when the transparency flag is on, composited otherwise.
+    void drawBackground(CDrawContext* context, const CPoint& source = CPoint()) const;
+
     CRect size;
     CBitmap* background = nullptr;
     CFrame* frame = nullptr;

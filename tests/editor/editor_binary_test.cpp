@@ -1,36 +1,16 @@
 // The editor as a host reaches it: through the built module's entry point and the
 // editor opcodes of its dispatcher, including the order mistakes hosts make.
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
-#include "aeffect.h"
-#include "test_host.h"
+#include "plugin_library.h"
 
 namespace {
 
-class EditorThroughTheModule : public ::testing::Test {
+class EditorThroughTheModule : public LoadedPlugin {
 protected:
-    static void SetUpTestSuite() {
-        library = dlopen(PELTA_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        entry = reinterpret_cast<PluginEntryProc>(dlsym(library, "VSTPluginMain"));
-        ASSERT_NE(entry, nullptr);
-    }
-    static void TearDownTestSuite() { dlclose(library); }
-
-    void SetUp() override {
-        testHost() = TestHost{};
-        effect = entry(testHostCallback);
-        ASSERT_NE(effect, nullptr);
-    }
     intptr_t dispatch(int32_t opcode, intptr_t value = 0, void* ptr = nullptr) {
         return effect->dispatcher(effect, opcode, 0, value, ptr, 0);
     }
-
-    static inline void* library = nullptr;
-    static inline PluginEntryProc entry = nullptr;
-    AEffect* effect = nullptr;
 };
 
 TEST_F(EditorThroughTheModule, ReportsItsEditorAndRectangleBeforeOpening) {

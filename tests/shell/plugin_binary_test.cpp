@@ -14,27 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "aeffect.h"
-#include "test_host.h"
+#include "plugin_library.h"
 
 namespace {
 
 constexpr unsigned char kUntouched = 0x7f;
 
-class PluginLibrary : public ::testing::Test {
+class PluginLibrary : public LoadedPlugin {
 protected:
-    static void SetUpTestSuite() {
-        library = dlopen(PELTA_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        entry = reinterpret_cast<PluginEntryProc>(dlsym(library, "VSTPluginMain"));
-        ASSERT_NE(entry, nullptr);
-    }
-    static void TearDownTestSuite() { dlclose(library); }
-
-    void SetUp() override {
-        testHost() = TestHost{};
-        effect = entry(testHostCallback);
-        ASSERT_NE(effect, nullptr);
-    }
     void TearDown() override {
         if (effect) dispatch(effClose);
     }
@@ -57,14 +44,7 @@ protected:
         return std::string(buffer.begin(), end);
     }
     std::string display(int32_t index) { return text(effGetParamDisplay, index, 8); }
-
-    static void* library;
-    static PluginEntryProc entry;
-    AEffect* effect = nullptr;
 };
-
-void* PluginLibrary::library = nullptr;
-PluginEntryProc PluginLibrary::entry = nullptr;
 
 TEST_F(PluginLibrary, ReportsItsIdentity) {
     EXPECT_EQ(effect->magic, vst2FourCharCode("VstP"));
