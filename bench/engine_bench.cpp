@@ -1,5 +1,5 @@
-// The engine's per-sample cost: processSample per stereo frame with the default
-// program's settings, by stereo mode and oversampling factor, on a signal that
+// The engine's per-sample cost: processBlock on blocks of 4096 stereo frames, with
+// the default program's settings, by stereo mode and oversampling factor, on a signal that
 // keeps the compressor working, on one that falls silent, and on the two inputs
 // that fill filters with denormals: a tail after a burst and a constant denormal.
 #include <benchmark/benchmark.h>
@@ -42,8 +42,19 @@ std::vector<double> music(int frames, double seconds) {
     return s;
 }
 
+// Signals are held block by block: kBlock left samples, then kBlock right ones.
+std::vector<double> planar(const std::vector<double>& interleaved) {
+    std::vector<double> p(interleaved.size());
+    for (size_t n = 0; n < interleaved.size() / 2; ++n) {
+        const size_t block = n / kBlock * 2 * kBlock, i = n % kBlock;
+        p[block + i] = interleaved[2 * n];
+        p[block + kBlock + i] = interleaved[2 * n + 1];
+    }
+    return p;
+}
+
 void processBlock(StereoEngine& e, const double* in, std::vector<double>& out) {
-    for (int n = 0; n < kBlock; ++n) processSample(e, &out[2 * n], &out[2 * n + 1], in[2 * n], in[2 * n + 1]);
+    processBlock(e, in, in + kBlock, out.data(), out.data() + kBlock, kBlock);
     benchmark::DoNotOptimize(out.data());
 }
 
@@ -68,14 +79,14 @@ void run(benchmark::State& state, const std::vector<double>& input, int first) {
 }
 
 const std::vector<double>& working() {
-    static const std::vector<double> s = music(16 * kBlock, 1e9);
+    static const std::vector<double> s = planar(music(16 * kBlock, 1e9));
     return s;
 }
 
 // Music for the first block, then silence: both channels go idle within a
 // quarter of a second, and only the silent blocks are timed.
 const std::vector<double>& fallingSilent() {
-    static const std::vector<double> s = music(16 * kBlock, kBlock / kRate);
+    static const std::vector<double> s = planar(music(16 * kBlock, kBlock / kRate));
     return s;
 }
 

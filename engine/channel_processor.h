@@ -20,27 +20,6 @@ inline void clearFrame(SubSampleFrame& frame) {
     for (double& v : frame.v) v = 0;
 }
 
-// The frames of both channels in two lanes, for the stages that run in lanes.
-struct FrameLanes {
-    Lanes v[16];
-};
-
-// The first n audio and detector entries of two frames into lanes, and back.
-inline void toLanes(const SubSampleFrame& first, const SubSampleFrame& second, uint32_t n, FrameLanes& lanes) {
-    for (uint32_t i = 0; i < n; ++i) {
-        lanes.v[i] = Lanes(first.v[i], second.v[i]);
-        lanes.v[8 + i] = Lanes(first.v[8 + i], second.v[8 + i]);
-    }
-}
-inline void fromLanes(const FrameLanes& lanes, uint32_t n, SubSampleFrame& first, SubSampleFrame& second) {
-    for (uint32_t i = 0; i < n; ++i) {
-        first.v[i] = lanes.v[i].first();
-        second.v[i] = lanes.v[i].second();
-        first.v[8 + i] = lanes.v[8 + i].first();
-        second.v[8 + i] = lanes.v[8 + i].second();
-    }
-}
-
 // One complete compressor strip. Both channels of an engine always hold the
 // same settings; only their running state differs.
 struct ChannelProcessor {
@@ -79,6 +58,10 @@ struct ChannelProcessor {
 // A host sample that is not finite, or so large that the cubic segment would
 // overflow, would poison every history it enters; it reaches an upsampler as 0.
 inline double finiteInput(double x) { return (x < 0 ? -x : x) <= 1e30 ? x : 0.0; }
+inline Lanes finiteInput(Lanes x) { return select(magnitude(x) <= Lanes::both(1e30), x, Lanes::both(0)); }
+
+// The input meter shows the side-chain signal 16 dB up (10^0.8).
+constexpr double kInputMeterGain = 6.309573444801933;
 
 // Builds the strip in its construction state; the order fixes the noise seeds.
 // Returns false when the upsampler's table cannot be allocated.
@@ -97,7 +80,7 @@ bool runDetector(ChannelProcessor& ch, double x, SubSampleFrame& frame);
 bool passGate(ChannelProcessor& ch, double x, SubSampleFrame& frame);
 void detect(ChannelProcessor& ch, double x, SubSampleFrame& frame);
 
-// Two strips whose detectors (or output stages) take the same paths, with the
+// Two strips whose detectors and output stages take the same paths, with the
 // same number of sub-samples, can run them in two lanes. Settings written through
 // the engine's operations are always the same in both channels.
 inline bool sameDetectorPaths(const ChannelProcessor& a, const ChannelProcessor& b) {
@@ -110,10 +93,6 @@ inline bool sameOutputPaths(const ChannelProcessor& a, const ChannelProcessor& b
            a.limitPost == b.limitPost && a.scoopOn == b.scoopOn && (a.dryGain != 0) == (b.dryGain != 0);
 }
 
-// detect of two open channels with sameDetectorPaths, in two lanes.
-void detectPair(ChannelProcessor& first, ChannelProcessor& second, double firstX, double secondX,
-                FrameLanes& frame);
-
 // Gain, saturation, limiter, scoop, mix and downsampling of one frame. In bypass
 // the output is the input two samples back as held by `audioSource`, the
 // upsampler that carried this frame's audio.
@@ -121,10 +100,6 @@ double runOutputStage(ChannelProcessor& ch, SubSampleFrame& frame, const Upsampl
 inline double runOutputStage(ChannelProcessor& ch, SubSampleFrame& frame) {
     return runOutputStage(ch, frame, ch.upsampler);
 }
-
-// runOutputStage of two channels with sameOutputPaths, in two lanes.
-void runOutputStagePair(ChannelProcessor& first, ChannelProcessor& second, const FrameLanes& frame,
-                        double& firstOut, double& secondOut);
 
 // One input sample through the whole strip; an idle channel returns x unchanged.
 double processChannel(ChannelProcessor& ch, double x);

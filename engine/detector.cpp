@@ -1,8 +1,6 @@
 #include "channel_processor.h"
 
 namespace {
-constexpr double kInputMeterGain = 6.309573444801933;  // 10^0.8, +16 dB
-
 void feedInputMeter(ChannelProcessor& ch, double m) {
     ch.meterValue.store(ch.meterLowPass.run((m < 0 ? -m : m) * kInputMeterGain));
 }
@@ -58,45 +56,4 @@ bool runDetector(ChannelProcessor& ch, double x, SubSampleFrame& frame) {
     if (!passGate(ch, x, frame)) return false;
     detect(ch, x, frame);
     return true;
-}
-
-void detectPair(ChannelProcessor& first, ChannelProcessor& second, double firstX, double secondX,
-                FrameLanes& frame) {
-    runUpsamplers(first.upsampler, second.upsampler,
-                  Lanes(first.inputGain, second.inputGain) * Lanes(finiteInput(firstX), finiteInput(secondX)),
-                  frame.v);
-
-    Lanes side = Lanes::both(0);
-    const uint32_t n = first.subSamples;
-    if (first.bypass) {
-        for (uint32_t i = 0; i < n; ++i) frame.v[8 + i] = Lanes::both(0);
-    } else {
-        BiquadLanes rectifier(first.rectifierLowPass, second.rectifierLowPass);
-        EnvelopeLanes peak(first.peakEnvelope, second.peakEnvelope);
-        const Lanes gain(first.detectorGain, second.detectorGain);
-        auto detectThrough = [&](auto& sidechain) {
-            for (uint32_t i = 0; i < n; ++i) {
-                const Lanes s = sidechain(frame.v[i]);
-                frame.v[8 + i] = gain * peak.run(rectifier.run(magnitude(s)));
-                side = s;
-            }
-        };
-        if (first.useHighPass) {
-            BiquadLanes low(first.sidechainHighPass[0], second.sidechainHighPass[0]);
-            BiquadLanes high(first.sidechainHighPass[1], second.sidechainHighPass[1]);
-            auto highPass = [&](Lanes a) { return high.run(low.run(a)); };
-            detectThrough(highPass);
-            low.store(first.sidechainHighPass[0], second.sidechainHighPass[0]);
-            high.store(first.sidechainHighPass[1], second.sidechainHighPass[1]);
-        } else {
-            BiquadLanes shelf(first.sidechainShelf, second.sidechainShelf);
-            auto shelved = [&](Lanes a) { return shelf.run(a); };
-            detectThrough(shelved);
-            shelf.store(first.sidechainShelf, second.sidechainShelf);
-        }
-        rectifier.store(first.rectifierLowPass, second.rectifierLowPass);
-        peak.store(first.peakEnvelope, second.peakEnvelope);
-    }
-    if (!first.meterShowsGain) feedInputMeter(first, side.first());
-    if (!second.meterShowsGain) feedInputMeter(second, side.second());
 }

@@ -27,23 +27,38 @@ struct Downsampler {
     }
 };
 
-// Downsampler::run of two channels' downsamplers of the same factor, in two lanes.
-inline Lanes runDownsamplers(Downsampler& first, Downsampler& second, const Lanes* sub) {
-    const Lanes noise(nextNoise(first.noiseState, first.ditherStep), nextNoise(second.noiseState, second.ditherStep));
-    if (first.factor == 1) return sub[0] + noise;
-    BiquadLanes lowPass(first.lowPass, second.lowPass);
-    const uint32_t keep = first.factor / 2;
-    Lanes kept = Lanes::both(0);
-    for (uint32_t k = 0; k < first.factor; ++k) {
-        const Lanes y = lowPass.run(sub[k]);
-        if (k == keep) kept = y;
+// The downsamplers of two channels of the same factor in two lanes, held here
+// for a run of samples and stored back after it.
+struct DownsamplerLanes {
+    BiquadLanes lowPass, shelf;
+    Lanes gain;
+    int32_t firstNoise, secondNoise;
+    double firstStep, secondStep;
+
+    DownsamplerLanes(const Downsampler& first, const Downsampler& second)
+        : lowPass(first.lowPass, second.lowPass), shelf(first.shelf, second.shelf), gain(first.gain, second.gain),
+          firstNoise(first.noiseState), secondNoise(second.noiseState), firstStep(first.ditherStep),
+          secondStep(second.ditherStep) {}
+
+    template <uint32_t Factor>
+    Lanes run(const Lanes* sub) {
+        const Lanes noise(nextNoise(firstNoise, firstStep), nextNoise(secondNoise, secondStep));
+        if (Factor == 1) return sub[0] + noise;
+        Lanes kept = Lanes::both(0);
+        for (uint32_t k = 0; k < Factor; ++k) {
+            const Lanes y = lowPass.run(sub[k]);
+            if (k == Factor / 2) kept = y;
+        }
+        return gain * shelf.run(kept) + noise;
     }
-    lowPass.store(first.lowPass, second.lowPass);
-    BiquadLanes shelf(first.shelf, second.shelf);
-    const Lanes y = Lanes(first.gain, second.gain) * shelf.run(kept);
-    shelf.store(first.shelf, second.shelf);
-    return y + noise;
-}
+
+    void store(Downsampler& first, Downsampler& second) const {
+        lowPass.store(first.lowPass, second.lowPass);
+        shelf.store(first.shelf, second.shelf);
+        first.noiseState = firstNoise;
+        second.noiseState = secondNoise;
+    }
+};
 
 // 1 / (2 << bits), the shift in 32-bit unsigned arithmetic.
 double ditherStepForBits(int32_t bits);

@@ -35,13 +35,14 @@ struct EnvelopeFollower {
 struct EnvelopeLanes {
     Lanes attackCoef, releaseCoef, value, blendWidth;
     BiquadLanes smoother;
-    const EnvelopeFollower& firstFollower;
-    const EnvelopeFollower& secondFollower;
+    Lanes blendPoly[8];
 
     EnvelopeLanes(const EnvelopeFollower& first, const EnvelopeFollower& second)
         : attackCoef(first.attackCoef, second.attackCoef), releaseCoef(first.releaseCoef, second.releaseCoef),
           value(first.value, second.value), blendWidth(first.blendWidth, second.blendWidth),
-          smoother(first.smoother, second.smoother), firstFollower(first), secondFollower(second) {}
+          smoother(first.smoother, second.smoother) {
+        for (int k = 0; k < 8; ++k) blendPoly[k] = Lanes(first.blendPoly[k], second.blendPoly[k]);
+    }
 
     Lanes run(Lanes in) {
         const Lanes e = in - value;
@@ -54,11 +55,9 @@ struct EnvelopeLanes {
     }
 
     Lanes fadeIn(Lanes e) const {
-        const double* p0 = firstFollower.blendPoly;
-        const double* p1 = secondFollower.blendPoly;
         const Lanes e2 = e * e, e4 = e2 * e2, e8 = e4 * e4;
-        Lanes p(p0[7], p1[7]);
-        for (int k = 6; k >= 0; --k) p = p * e + Lanes(p0[k], p1[k]);
+        Lanes p = blendPoly[7];
+        for (int k = 6; k >= 0; --k) p = p * e + blendPoly[k];
         return p * e8 * e;
     }
 

@@ -39,6 +39,7 @@ inline Lanes operator/(Lanes a, Lanes b) { return Lanes(_mm_div_pd(a.v, b.v)); }
 inline Lanes operator-(Lanes a) { return Lanes(_mm_xor_pd(a.v, _mm_set1_pd(-0.0))); }
 inline LaneMask operator<(Lanes a, Lanes b) { return {_mm_cmplt_pd(a.v, b.v)}; }
 inline LaneMask operator>(Lanes a, Lanes b) { return {_mm_cmpgt_pd(a.v, b.v)}; }
+inline LaneMask operator<=(Lanes a, Lanes b) { return {_mm_cmple_pd(a.v, b.v)}; }
 inline LaneMask operator==(Lanes a, Lanes b) { return {_mm_cmpeq_pd(a.v, b.v)}; }
 inline LaneMask operator|(LaneMask a, LaneMask b) { return {_mm_or_pd(a.v, b.v)}; }
 inline LaneMask operator&(LaneMask a, LaneMask b) { return {_mm_and_pd(a.v, b.v)}; }
@@ -48,6 +49,10 @@ inline LaneMask andNot(LaneMask a, LaneMask b) { return {_mm_andnot_pd(b.v, a.v)
 inline Lanes select(LaneMask m, Lanes ifSet, Lanes ifClear) {
     return Lanes(_mm_or_pd(_mm_and_pd(m.v, ifSet.v), _mm_andnot_pd(m.v, ifClear.v)));
 }
+// The first lane in both lanes; the two lanes exchanged; the first lanes of a and b.
+inline Lanes firstInBoth(Lanes x) { return Lanes(_mm_unpacklo_pd(x.v, x.v)); }
+inline Lanes exchanged(Lanes x) { return Lanes(_mm_shuffle_pd(x.v, x.v, 1)); }
+inline Lanes firstOfEach(Lanes a, Lanes b) { return Lanes(_mm_unpacklo_pd(a.v, b.v)); }
 
 #else
 
@@ -72,6 +77,7 @@ inline Lanes operator/(Lanes x, Lanes y) { return {x.a / y.a, x.b / y.b}; }
 inline Lanes operator-(Lanes x) { return {-x.a, -x.b}; }
 inline LaneMask operator<(Lanes x, Lanes y) { return {x.a < y.a, x.b < y.b}; }
 inline LaneMask operator>(Lanes x, Lanes y) { return {x.a > y.a, x.b > y.b}; }
+inline LaneMask operator<=(Lanes x, Lanes y) { return {x.a <= y.a, x.b <= y.b}; }
 inline LaneMask operator==(Lanes x, Lanes y) { return {x.a == y.a, x.b == y.b}; }
 inline LaneMask operator|(LaneMask x, LaneMask y) { return {x.a || y.a, x.b || y.b}; }
 inline LaneMask operator&(LaneMask x, LaneMask y) { return {x.a && y.a, x.b && y.b}; }
@@ -79,6 +85,9 @@ inline LaneMask andNot(LaneMask x, LaneMask y) { return {x.a && !y.a, x.b && !y.
 inline Lanes select(LaneMask m, Lanes ifSet, Lanes ifClear) {
     return {m.a ? ifSet.a : ifClear.a, m.b ? ifSet.b : ifClear.b};
 }
+inline Lanes firstInBoth(Lanes x) { return {x.a, x.a}; }
+inline Lanes exchanged(Lanes x) { return {x.b, x.a}; }
+inline Lanes firstOfEach(Lanes x, Lanes y) { return {x.a, y.a}; }
 
 #endif
 

@@ -37,6 +37,10 @@ inline bool usesBothChannels(int32_t mode) {
 // Reads and clears the clip indicators of the channels in use; true if any was set.
 bool takeClipFlags(StereoEngine& engine);
 
+// A block of frames; the outputs may be the inputs (processing in place).
+void processBlock(StereoEngine& engine, const double* inLeft, const double* inRight, double* outLeft,
+                  double* outRight, uint32_t frames);
+// One frame: processBlock of a single frame.
 void processSample(StereoEngine& engine, double* outLeft, double* outRight, double inLeft,
                    double inRight);
 

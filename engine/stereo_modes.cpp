@@ -1,5 +1,6 @@
 #include <new>
 
+#include "paired_strips.h"
 #include "saturation.h"
 #include "stereo_engine.h"
 
@@ -16,49 +17,13 @@ bool takeClipFlags(StereoEngine& engine) {
 }
 
 namespace {
-// The frames of both channels for one sample; once a stage has run in lanes they
-// are held in lanes.
-struct BothFrames {
-    SubSampleFrame a, b;
-    FrameLanes lanes;
-    bool inLanes = false;
-};
-
-// The detectors of the channels whose gates are open: in lanes when both are.
-void detectBoth(ChannelProcessor& ch0, ChannelProcessor& ch1, bool open0, bool open1, double x0, double x1,
-                BothFrames& f) {
-    if (open0 && open1 && sameDetectorPaths(ch0, ch1)) {
-        detectPair(ch0, ch1, x0, x1, f.lanes);
-        f.inLanes = true;
-        return;
-    }
-    if (open0) detect(ch0, x0, f.a);
-    if (open1) detect(ch1, x1, f.b);
-}
-
 // Both channels' detector entries replaced by link(channel 0's, channel 1's).
 template <typename Link>
-void linkDetectors(BothFrames& f, uint32_t n, Link link) {
+void linkDetectors(SubSampleFrame& a, SubSampleFrame& b, uint32_t n, Link link) {
     for (uint32_t i = 8; i < 8 + n; ++i) {
-        if (f.inLanes) {
-            f.lanes.v[i] = Lanes::both(link(f.lanes.v[i].first(), f.lanes.v[i].second()));
-        } else {
-            const double linked = link(f.a.v[i], f.b.v[i]);
-            f.a.v[i] = linked;
-            f.b.v[i] = linked;
-        }
-    }
-}
-
-void runBothOutputStages(ChannelProcessor& ch0, ChannelProcessor& ch1, BothFrames& f, double& out0, double& out1) {
-    const uint32_t n = ch0.subSamples;
-    if (sameOutputPaths(ch0, ch1)) {
-        if (!f.inLanes) toLanes(f.a, f.b, n, f.lanes);
-        runOutputStagePair(ch0, ch1, f.lanes, out0, out1);
-    } else {
-        if (f.inLanes) fromLanes(f.lanes, n, f.a, f.b);
-        out0 = runOutputStage(ch0, f.a);
-        out1 = runOutputStage(ch1, f.b);
+        const double linked = link(a.v[i], b.v[i]);
+        a.v[i] = linked;
+        b.v[i] = linked;
     }
 }
 
@@ -68,10 +33,10 @@ double resampleOnly(ChannelProcessor& ch, double x, SubSampleFrame& frame) {
     ch.upsampler.run(finiteInput(x), frame.v);
     return ch.downsampler.run(frame.v);
 }
-}  // namespace
 
-void processSample(StereoEngine& engine, double* outLeft, double* outRight, double inLeft,
-                   double inRight) {
+// One frame, one strip after the other: every mode, and the frames of the paired
+// modes in which a gate is idle or closing.
+void processFrameAlone(StereoEngine& engine, double* outLeft, double* outRight, double inLeft, double inRight) {
     ChannelProcessor& ch0 = engine.channels[0];
     ChannelProcessor& ch1 = engine.channels[1];
     SubSampleFrame a, b;
@@ -83,16 +48,8 @@ void processSample(StereoEngine& engine, double* outLeft, double* outRight, doub
             return;
         }
         case kModeDualMono: {
-            BothFrames f;
-            const bool openLeft = passGate(ch0, inLeft, f.a);
-            const bool openRight = passGate(ch1, inRight, f.b);
-            detectBoth(ch0, ch1, openLeft, openRight, inLeft, inRight, f);
-            if (openLeft && openRight) {
-                runBothOutputStages(ch0, ch1, f, *outLeft, *outRight);
-                return;
-            }
-            *outLeft = openLeft ? runOutputStage(ch0, f.a) : inLeft;
-            *outRight = openRight ? runOutputStage(ch1, f.b) : inRight;
+            *outLeft = processChannel(ch0, inLeft);
+            *outRight = processChannel(ch1, inRight);
             return;
         }
         case kModeRightKeyed: {
@@ -125,14 +82,13 @@ void processSample(StereoEngine& engine, double* outLeft, double* outRight, doub
         case kModeMidSide: {
             const double mid = (inLeft + inRight) * 0.5;
             const double side = (inLeft - inRight) * 0.5;
-            BothFrames f;
-            const bool activeMid = passGate(ch0, mid, f.a);
-            const bool activeSide = passGate(ch1, side, f.b);
-            detectBoth(ch0, ch1, activeMid, activeSide, mid, side, f);
+            const bool activeMid = runDetector(ch0, mid, a);
+            const bool activeSide = runDetector(ch1, side, b);
             double m = mid, s = side;
             if (activeMid || activeSide) {
-                linkDetectors(f, ch0.subSamples, [](double x, double y) { return x > y ? x : y; });
-                runBothOutputStages(ch0, ch1, f, m, s);
+                linkDetectors(a, b, ch0.subSamples, [](double x, double y) { return x > y ? x : y; });
+                m = runOutputStage(ch0, a);
+                s = runOutputStage(ch1, b);
             }
             if (engine.saturate) {
                 *outLeft = applySaturation(ch0.satDrive, ch0.satClipped, m + s);
@@ -144,21 +100,41 @@ void processSample(StereoEngine& engine, double* outLeft, double* outRight, doub
             return;
         }
         default: {  // kModeStereo
-            BothFrames f;
-            const bool activeLeft = passGate(ch0, inLeft, f.a);
-            const bool activeRight = passGate(ch1, inRight, f.b);
+            const bool activeLeft = runDetector(ch0, inLeft, a);
+            const bool activeRight = runDetector(ch1, inRight, b);
             if (!activeLeft && !activeRight) {
                 *outLeft = inLeft;
                 *outRight = inRight;
                 return;
             }
-            detectBoth(ch0, ch1, activeLeft, activeRight, inLeft, inRight, f);
-            linkDetectors(f, ch0.subSamples, [](double x, double y) { return (x + y) * 0.5; });
-            runBothOutputStages(ch0, ch1, f, *outLeft, *outRight);
+            linkDetectors(a, b, ch0.subSamples, [](double x, double y) { return (x + y) * 0.5; });
+            *outLeft = runOutputStage(ch0, a);
+            *outRight = runOutputStage(ch1, b);
             const double g = ch0.limiter.gain < ch1.limiter.gain ? ch0.limiter.gain : ch1.limiter.gain;
             ch0.limiter.gain = g;
             ch1.limiter.gain = g;
             return;
         }
     }
+}
+}  // namespace
+
+void processBlock(StereoEngine& engine, const double* inLeft, const double* inRight, double* outLeft,
+                  double* outRight, uint32_t frames) {
+    for (uint32_t i = 0; i < frames;) {
+        const uint32_t paired =
+            processPairedFrames(engine, inLeft + i, inRight + i, outLeft + i, outRight + i, frames - i);
+        if (paired != 0) {
+            i += paired;
+            continue;
+        }
+        // Both inputs are read before the outputs are written, so a host may process in place.
+        const double left = inLeft[i], right = inRight[i];
+        processFrameAlone(engine, outLeft + i, outRight + i, left, right);
+        ++i;
+    }
+}
+
+void processSample(StereoEngine& engine, double* outLeft, double* outRight, double inLeft, double inRight) {
+    processBlock(engine, &inLeft, &inRight, outLeft, outRight, 1);
 }
