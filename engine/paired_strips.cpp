@@ -38,6 +38,9 @@ Lanes stripInputs(double left, double right) {
     return Lanes(left, right);
 }
 
+// Sub-samples per chunk of a run.
+constexpr uint32_t kChunk = 256;
+
 // Every coefficient and history of both strips, held in lanes for a run of frames.
 struct StripPair {
     ChannelProcessor& first;
@@ -53,7 +56,7 @@ struct StripPair {
     ScoopLanes scoopWet, scoopDry;
     DownsamplerLanes downsampler;
     BiquadLanes meter;
-    bool useHighPass, saturate, limitPre, limitPost, scoopOn, dryOn, meterShowsGain;
+    bool useHighPass, saturate, limitPre, limitPost, scoopOn, dryOn, meterShowsGain, engineSaturates;
 
     explicit StripPair(StereoEngine& engine)
         : first(engine.channels[0]), second(engine.channels[1]), upsampler(first.upsampler, second.upsampler),
@@ -69,7 +72,7 @@ struct StripPair {
           downsampler(first.downsampler, second.downsampler), meter(first.meterLowPass, second.meterLowPass),
           useHighPass(first.useHighPass), saturate(first.saturateHere), limitPre(first.limitPre),
           limitPost(first.limitPost), scoopOn(first.scoopOn), dryOn(first.scoopOn && first.dryGain != 0),
-          meterShowsGain(first.meterShowsGain) {}
+          meterShowsGain(first.meterShowsGain), engineSaturates(engine.saturate) {}
 
     void store() const {
         upsampler.store(first.upsampler, second.upsampler);
@@ -91,82 +94,113 @@ struct StripPair {
         second.meterValue.store(shown.second());
     }
 
-    // The detector: upsampling, side-chain filter, rectifier and peak follower.
-    template <uint32_t Factor>
-    void detect(Lanes x, Lanes* audio, Lanes* detector) {
-        upsampler.run<Factor>(inputGain * finiteInput(x), audio);
-        Lanes side = Lanes::both(0);
-        for (uint32_t i = 0; i < Factor; ++i) {
-            const Lanes s = useHighPass ? highPassHigh.run(highPassLow.run(audio[i])) : shelf.run(audio[i]);
-            detector[i] = detectorGain * peakEnvelope.run(rectifier.run(magnitude(s)));
-            side = s;
-        }
-        if (!meterShowsGain) showMeter(magnitude(side) * Lanes::both(kInputMeterGain));
-    }
-
-    // Gain, saturation, limiter, scoop, mix and downsampling.
-    template <uint32_t Factor>
-    Lanes output(const Lanes* audio, const Lanes* detector) {
-        const Lanes u = magnitude(upsampler.newestInput());
-        Limiter& firstLimiter = first.limiter;
-        Limiter& secondLimiter = second.limiter;
-        Lanes out[Factor];
-        Lanes meterGain = Lanes::both(0);
-        for (uint32_t i = 0; i < Factor; ++i) {
-            Lanes a = audio[i];
-            const Lanes g = curve.staticGain(detector[i]);
-            meterGain = Lanes::both(2) - gainEnvelope.run(Lanes::both(2) - g);
-            Lanes y = a * meterGain;
-            if (saturate) y = applySaturation(drive, first.satClipped, second.satClipped, y);
-            if (limitPre) y = runLimiters(firstLimiter, secondLimiter, u * g, y);
-            if (scoopOn) {
-                y = scoopWet.run(y);
-                if (dryOn) a = scoopDry.run(a);
-            }
-            Lanes o = wet * y + dry * a;
-            if (limitPost) {
-                o = runLimiters(firstLimiter, secondLimiter, u * (wet * g + dry), o);
-            } else if (!limitPre) {
-                firstLimiter.relax();
-                secondLimiter.relax();
-            }
-            out[i] = o;
-        }
-        const Lanes result = downsampler.run<Factor>(out);
-        if (meterShowsGain) showMeter(meterGain);
-        return result;
-    }
-};
-
-// One frame of both strips, with the mode's link between the detectors and its
-// decoding after the output stages.
-template <int32_t Mode, uint32_t Factor>
-Lanes runFrame(StripPair& pair, StereoEngine& engine, Lanes x) {
-    Lanes audio[Factor], detector[Factor];
-    pair.detect<Factor>(x, audio, detector);
-    // Each link is the one-strip code's expression on channel 0's and channel 1's
-    // entries, taken from the first lane and given to both.
-    for (uint32_t i = 0; i < Factor; ++i) {
-        const Lanes d = detector[i], other = exchanged(d);
-        if (Mode == kModeStereo) detector[i] = firstInBoth(d + other) * Lanes::both(0.5);
-        if (Mode == kModeMidSide) detector[i] = firstInBoth(select(d > other, d, other));
-    }
-    const Lanes y = pair.output<Factor>(audio, detector);
-    if (Mode == kModeStereo) {
-        Limiter& l0 = engine.channels[0].limiter;
-        Limiter& l1 = engine.channels[1].limiter;
+    // The mode's stereo link of the two limiters after each frame.
+    template <int32_t Mode>
+    void linkLimiters() {
+        if (Mode != kModeStereo) return;
+        Limiter& l0 = first.limiter;
+        Limiter& l1 = second.limiter;
         const double g = l0.gain < l1.gain ? l0.gain : l1.gain;
         l0.gain = g;
         l1.gain = g;
     }
-    if (Mode == kModeMidSide) {
-        const Lanes other = exchanged(y);
-        const Lanes decoded = firstOfEach(y + other, y - other);  // m + s, m - s
-        if (!engine.saturate) return decoded;
-        return applySaturation(pair.drive, engine.channels[0].satClipped, engine.channels[1].satClipped, decoded);
+
+    // Up to kChunk sub-samples of frames, stage by stage: each stage's loop is
+    // short, so the processor overlaps its steps across sub-samples, and only the
+    // filters' own recursions stay serial. Every lane takes exactly the one-strip
+    // steps in the same order; the stages share no state but the limiters, whose
+    // steps and stereo link keep their order within their own stage.
+    template <int32_t Mode, uint32_t Factor>
+    void runChunk(const double* inLeft, const double* inRight, double* outLeft, double* outRight, uint32_t frames) {
+        Lanes audio[kChunk], gain[kChunk], wetPath[kChunk];
+        Lanes ahead[kChunk / Factor], lastGain[kChunk / Factor];
+        const uint32_t n = frames * Factor;
+
+        for (uint32_t f = 0; f < frames; ++f) {
+            const Lanes x = stripInputs<Mode>(inLeft[f], inRight[f]);
+            upsampler.run<Factor>(inputGain * finiteInput(x), audio + f * Factor);
+            // The newest input is two samples ahead of the audio: the limiter's look-ahead.
+            ahead[f] = magnitude(upsampler.newestInput());
+        }
+
+        // The side-chain detector, then the mode's link between the two detectors.
+        for (uint32_t f = 0, i = 0; f < frames; ++f) {
+            Lanes side = Lanes::both(0);
+            for (uint32_t k = 0; k < Factor; ++k, ++i) {
+                const Lanes s = useHighPass ? highPassHigh.run(highPassLow.run(audio[i])) : shelf.run(audio[i]);
+                gain[i] = detectorGain * peakEnvelope.run(rectifier.run(magnitude(s)));
+                side = s;
+            }
+            if (!meterShowsGain) showMeter(magnitude(side) * Lanes::both(kInputMeterGain));
+        }
+        // Each link is the one-strip expression on channel 0's and channel 1's
+        // entries, taken from the first lane and given to both.
+        if (Mode == kModeStereo)
+            for (uint32_t i = 0; i < n; ++i) gain[i] = firstInBoth(gain[i] + exchanged(gain[i])) * Lanes::both(0.5);
+        if (Mode == kModeMidSide)
+            for (uint32_t i = 0; i < n; ++i) {
+                const Lanes other = exchanged(gain[i]);
+                gain[i] = firstInBoth(select(gain[i] > other, gain[i], other));
+            }
+
+        // The curve's gain for each detector value.
+        for (uint32_t i = 0; i < n; ++i) gain[i] = curve.staticGain(gain[i]);
+
+        // The follower tracks the reduction 2 - g: attack plus release toward more.
+        for (uint32_t f = 0, i = 0; f < frames; ++f) {
+            Lanes meterGain = Lanes::both(0);
+            for (uint32_t k = 0; k < Factor; ++k, ++i) {
+                meterGain = Lanes::both(2) - gainEnvelope.run(Lanes::both(2) - gain[i]);
+                const Lanes y = audio[i] * meterGain;
+                wetPath[i] = saturate ? applySaturation(drive, first.satClipped, second.satClipped, y) : y;
+            }
+            lastGain[f] = meterGain;
+        }
+
+        if (limitPre)
+            for (uint32_t f = 0, i = 0; f < frames; ++f) {
+                for (uint32_t k = 0; k < Factor; ++k, ++i)
+                    wetPath[i] = runLimiters(first.limiter, second.limiter, ahead[f] * gain[i], wetPath[i]);
+                linkLimiters<Mode>();
+            }
+
+        // Scoop and mix; the mixed signal replaces the wet path.
+        for (uint32_t i = 0; i < n; ++i) {
+            Lanes a = audio[i], y = wetPath[i];
+            if (scoopOn) {
+                y = scoopWet.run(y);
+                if (dryOn) a = scoopDry.run(a);
+            }
+            wetPath[i] = wet * y + dry * a;
+        }
+
+        if (!limitPre)
+            for (uint32_t f = 0, i = 0; f < frames; ++f) {
+                for (uint32_t k = 0; k < Factor; ++k, ++i) {
+                    if (limitPost) {
+                        const Lanes level = ahead[f] * (wet * gain[i] + dry);
+                        wetPath[i] = runLimiters(first.limiter, second.limiter, level, wetPath[i]);
+                    } else {
+                        first.limiter.relax();
+                        second.limiter.relax();
+                    }
+                }
+                linkLimiters<Mode>();
+            }
+
+        for (uint32_t f = 0; f < frames; ++f) {
+            Lanes y = downsampler.run<Factor>(wetPath + f * Factor);
+            if (meterShowsGain) showMeter(lastGain[f]);
+            if (Mode == kModeMidSide) {
+                const Lanes other = exchanged(y);
+                y = firstOfEach(y + other, y - other);  // m + s, m - s
+                if (engineSaturates) y = applySaturation(drive, first.satClipped, second.satClipped, y);
+            }
+            outLeft[f] = y.first();
+            outRight[f] = y.second();
+        }
     }
-    return y;
-}
+};
 
 template <int32_t Mode, uint32_t Factor>
 uint32_t runPaired(StereoEngine& engine, const double* inLeft, const double* inRight, double* outLeft,
@@ -186,10 +220,9 @@ uint32_t runPaired(StereoEngine& engine, const double* inLeft, const double* inR
     gate1.store(engine.channels[1]);
 
     StripPair pair(engine);
-    for (uint32_t i = 0; i < open; ++i) {
-        const Lanes y = runFrame<Mode, Factor>(pair, engine, stripInputs<Mode>(inLeft[i], inRight[i]));
-        outLeft[i] = y.first();
-        outRight[i] = y.second();
+    for (uint32_t start = 0; start < open; start += kChunk / Factor) {
+        const uint32_t frames = open - start < kChunk / Factor ? open - start : kChunk / Factor;
+        pair.runChunk<Mode, Factor>(inLeft + start, inRight + start, outLeft + start, outRight + start, frames);
     }
     pair.store();
     return open;
