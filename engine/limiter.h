@@ -64,6 +64,8 @@ struct Limiter {
 // Limiter::run of two channels' limiters in two lanes. A step in which both are
 // at unity gain, neither holds and neither triggers is the relax of both, done in
 // lanes; any other step runs the scalar step lane by lane.
+Lanes runLimitersApart(Limiter& first, Limiter& second, Lanes level, Lanes s);
+
 inline Lanes runLimiters(Limiter& first, Limiter& second, Lanes level, Lanes s) {
     const Lanes gain(first.gain, second.gain);
     const Lanes size = magnitude(s);
@@ -71,7 +73,7 @@ inline Lanes runLimiters(Limiter& first, Limiter& second, Lanes level, Lanes s) 
     const Lanes ceiling(first.limitCeiling, second.limitCeiling);
     if (first.holdCount != 0 || second.holdCount != 0 || (gain == Lanes::both(1)).bits() != 3 ||
         (gain * peak > ceiling).bits() != 0)
-        return Lanes(first.run(level.first(), s.first()), second.run(level.second(), s.second()));
+        return runLimitersApart(first, second, level, s);
     const Lanes release(first.release, second.release);
     Lanes relaxed = gain + (Lanes::both(1) - gain) * release;
     relaxed = select(relaxed > Lanes::both(0.99), Lanes::both(1), relaxed);

@@ -123,16 +123,18 @@ struct StripPair {
             ahead[f] = magnitude(upsampler.newestInput());
         }
 
-        // The side-chain detector, then the mode's link between the two detectors.
+        // The side-chain detector in two passes (filters, then the peak follower),
+        // then the mode's link between the two detectors.
         for (uint32_t f = 0, i = 0; f < frames; ++f) {
             Lanes side = Lanes::both(0);
             for (uint32_t k = 0; k < Factor; ++k, ++i) {
                 const Lanes s = useHighPass ? highPassHigh.run(highPassLow.run(audio[i])) : shelf.run(audio[i]);
-                gain[i] = detectorGain * peakEnvelope.run(rectifier.run(magnitude(s)));
+                gain[i] = rectifier.run(magnitude(s));
                 side = s;
             }
             if (!meterShowsGain) showMeter(magnitude(side) * Lanes::both(kInputMeterGain));
         }
+        for (uint32_t i = 0; i < n; ++i) gain[i] = detectorGain * peakEnvelope.run(gain[i]);
         // Each link is the one-strip expression on channel 0's and channel 1's
         // entries, taken from the first lane and given to both.
         if (Mode == kModeStereo)
@@ -151,11 +153,13 @@ struct StripPair {
             Lanes meterGain = Lanes::both(0);
             for (uint32_t k = 0; k < Factor; ++k, ++i) {
                 meterGain = Lanes::both(2) - gainEnvelope.run(Lanes::both(2) - gain[i]);
-                const Lanes y = audio[i] * meterGain;
-                wetPath[i] = saturate ? applySaturation(drive, first.satClipped, second.satClipped, y) : y;
+                wetPath[i] = audio[i] * meterGain;
             }
             lastGain[f] = meterGain;
         }
+        if (saturate)
+            for (uint32_t i = 0; i < n; ++i)
+                wetPath[i] = applySaturation(drive, first.satClipped, second.satClipped, wetPath[i]);
 
         if (limitPre)
             for (uint32_t f = 0, i = 0; f < frames; ++f) {
