@@ -31,7 +31,3 @@ void configureLimiterTiming(Limiter& l, double rate) {
     l.holdLength = static_cast<int32_t>(0.0002 * rate);
 }
 
-// Out of line: the limiting steps are the rare ones, and the resting step inlines.
-Lanes runLimitersApart(Limiter& first, Limiter& second, Lanes level, Lanes s) {
-    return Lanes(first.run(level.first(), s.first()), second.run(level.second(), s.second()));
-}

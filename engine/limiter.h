@@ -61,31 +61,71 @@ struct Limiter {
     }
 };
 
-// Limiter::run of two channels' limiters in two lanes. A step in which both are
-// at unity gain, neither holds and neither triggers is the relax of both, done in
-// lanes; any other step runs the scalar step lane by lane.
-Lanes runLimitersApart(Limiter& first, Limiter& second, Lanes level, Lanes s);
+// The limiters of two channels in two lanes. While both rest (unity gain, no
+// hold) a step that does not trigger only decays the activity meters, which are
+// held here; every other step is the scalar step on each record, which then
+// holds the state. Stored back by store(), which must run before the records are
+// read elsewhere.
+struct LimiterLanes {
+    Limiter& first;
+    Limiter& second;
+    Lanes ceiling, activityDecay, activity;
+    bool resting;
 
-inline Lanes runLimiters(Limiter& first, Limiter& second, Lanes level, Lanes s) {
-    const Lanes gain(first.gain, second.gain);
-    const Lanes size = magnitude(s);
-    const Lanes peak = select(size > level, size, level);
-    const Lanes ceiling(first.limitCeiling, second.limitCeiling);
-    if (first.holdCount != 0 || second.holdCount != 0 || (gain == Lanes::both(1)).bits() != 3 ||
-        (gain * peak > ceiling).bits() != 0)
-        return runLimitersApart(first, second, level, s);
-    const Lanes release(first.release, second.release);
-    Lanes relaxed = gain + (Lanes::both(1) - gain) * release;
-    relaxed = select(relaxed > Lanes::both(0.99), Lanes::both(1), relaxed);
-    first.gain = relaxed.first();
-    second.gain = relaxed.second();
-    const Lanes activity(first.activity.load(), second.activity.load());
-    const Lanes decayed = activity - activity * Lanes(first.activityDecay, second.activityDecay);
-    first.activity.store(decayed.first());
-    second.activity.store(decayed.second());
-    // At unity gain a level above the ceiling triggers, so release does not adapt here.
-    return relaxed * s;
-}
+    LimiterLanes(Limiter& a, Limiter& b)
+        : first(a), second(b), ceiling(a.limitCeiling, b.limitCeiling),
+          activityDecay(a.activityDecay, b.activityDecay) {
+        settle();
+    }
+
+    Lanes run(Lanes level, Lanes s) {
+        if (resting) {
+            const Lanes size = magnitude(s);
+            const Lanes peak = select(size > level, size, level);
+            // At unity gain a level above the ceiling triggers; below it the step
+            // is the relax, which leaves a unity gain at exactly 1.
+            if ((peak > ceiling).bits() == 0) {
+                activity = activity - activity * activityDecay;
+                return s;
+            }
+            store();
+        }
+        const Lanes y(first.run(level.first(), s.first()), second.run(level.second(), s.second()));
+        settle();
+        return y;
+    }
+
+    void relax() {
+        if (resting) {
+            activity = activity - activity * activityDecay;
+            return;
+        }
+        first.relax();
+        second.relax();
+        settle();
+    }
+
+    // The stereo link after each frame: both take the smaller gain.
+    void link() {
+        if (resting) return;
+        const double g = first.gain < second.gain ? first.gain : second.gain;
+        first.gain = g;
+        second.gain = g;
+        settle();
+    }
+
+    void store() {
+        if (!resting) return;
+        first.activity.store(activity.first());
+        second.activity.store(activity.second());
+    }
+
+private:
+    void settle() {
+        resting = first.gain == 1 && second.gain == 1 && first.holdCount == 0 && second.holdCount == 0;
+        if (resting) activity = Lanes(first.activity.load(), second.activity.load());
+    }
+};
 
 // The state at construction: unity gain, no timing yet, smoother at 0.1 settled on 1.
 void initLimiter(Limiter& limiter);

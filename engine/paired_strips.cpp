@@ -94,17 +94,6 @@ struct StripPair {
         second.meterValue.store(shown.second());
     }
 
-    // The mode's stereo link of the two limiters after each frame.
-    template <int32_t Mode>
-    void linkLimiters() {
-        if (Mode != kModeStereo) return;
-        Limiter& l0 = first.limiter;
-        Limiter& l1 = second.limiter;
-        const double g = l0.gain < l1.gain ? l0.gain : l1.gain;
-        l0.gain = g;
-        l1.gain = g;
-    }
-
     // Up to kChunk sub-samples of frames, stage by stage: each stage's loop is
     // short, so the processor overlaps its steps across sub-samples, and only the
     // filters' own recursions stay serial. Every lane takes exactly the one-strip
@@ -161,12 +150,14 @@ struct StripPair {
             for (uint32_t i = 0; i < n; ++i)
                 wetPath[i] = applySaturation(drive, first.satClipped, second.satClipped, wetPath[i]);
 
-        if (limitPre)
+        if (limitPre) {
+            LimiterLanes limiters(first.limiter, second.limiter);
             for (uint32_t f = 0, i = 0; f < frames; ++f) {
-                for (uint32_t k = 0; k < Factor; ++k, ++i)
-                    wetPath[i] = runLimiters(first.limiter, second.limiter, ahead[f] * gain[i], wetPath[i]);
-                linkLimiters<Mode>();
+                for (uint32_t k = 0; k < Factor; ++k, ++i) wetPath[i] = limiters.run(ahead[f] * gain[i], wetPath[i]);
+                if (Mode == kModeStereo) limiters.link();
             }
+            limiters.store();
+        }
 
         // Scoop and mix; the mixed signal replaces the wet path.
         for (uint32_t i = 0; i < n; ++i) {
@@ -178,19 +169,19 @@ struct StripPair {
             wetPath[i] = wet * y + dry * a;
         }
 
-        if (!limitPre)
+        if (!limitPre) {
+            LimiterLanes limiters(first.limiter, second.limiter);
             for (uint32_t f = 0, i = 0; f < frames; ++f) {
                 for (uint32_t k = 0; k < Factor; ++k, ++i) {
-                    if (limitPost) {
-                        const Lanes level = ahead[f] * (wet * gain[i] + dry);
-                        wetPath[i] = runLimiters(first.limiter, second.limiter, level, wetPath[i]);
-                    } else {
-                        first.limiter.relax();
-                        second.limiter.relax();
-                    }
+                    if (limitPost)
+                        wetPath[i] = limiters.run(ahead[f] * (wet * gain[i] + dry), wetPath[i]);
+                    else
+                        limiters.relax();
                 }
-                linkLimiters<Mode>();
+                if (Mode == kModeStereo) limiters.link();
             }
+            limiters.store();
+        }
 
         for (uint32_t f = 0; f < frames; ++f) {
             Lanes y = downsampler.run<Factor>(wetPath + f * Factor);
