@@ -31,3 +31,10 @@ void configureLimiterTiming(Limiter& l, double rate) {
     l.holdLength = static_cast<int32_t>(0.0002 * rate);
 }
 
+
+Lanes LimiterLanes::limit(Lanes level, Lanes s) {
+    store();
+    const Lanes y(first.run(level.first(), s.first()), second.run(level.second(), s.second()));
+    settle();
+    return y;
+}

@@ -88,11 +88,8 @@ struct LimiterLanes {
                 activity = activity - activity * activityDecay;
                 return s;
             }
-            store();
         }
-        const Lanes y(first.run(level.first(), s.first()), second.run(level.second(), s.second()));
-        settle();
-        return y;
+        return limit(level, s);
     }
 
     void relax() {
@@ -121,6 +118,9 @@ struct LimiterLanes {
     }
 
 private:
+    // The scalar step of each limiter; out of line, since it is the rare one.
+    Lanes limit(Lanes level, Lanes s);
+
     void settle() {
         resting = first.gain == 1 && second.gain == 1 && first.holdCount == 0 && second.holdCount == 0;
         if (resting) activity = Lanes(first.activity.load(), second.activity.load());
