@@ -32,7 +32,7 @@ struct BiquadLanes {
           x1(first.x1, second.x1), x2(first.x2, second.x2), y0(first.y0, second.y0), y1(first.y1, second.y1),
           y2(first.y2, second.y2) {}
 
-    Lanes run(Lanes in) {
+    PELTA_STEP Lanes run(Lanes in) {
         x2 = x1; x1 = x0; x0 = in;
         y2 = y1; y1 = y0;
         y0 = b0 * x0 + b1 * x1 + b2 * x2 + fa1 * y1 + fa2 * y2;

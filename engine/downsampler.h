@@ -41,7 +41,7 @@ struct DownsamplerLanes {
           secondStep(second.ditherStep) {}
 
     template <uint32_t Factor>
-    Lanes run(const Lanes* sub) {
+    PELTA_STEP Lanes run(const Lanes* sub) {
         const Lanes noise(nextNoise(firstNoise, firstStep), nextNoise(secondNoise, secondStep));
         if (Factor == 1) return sub[0] + noise;
         Lanes kept = Lanes::both(0);

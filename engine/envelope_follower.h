@@ -44,7 +44,7 @@ struct EnvelopeLanes {
         for (int k = 0; k < 8; ++k) blendPoly[k] = Lanes(first.blendPoly[k], second.blendPoly[k]);
     }
 
-    Lanes run(Lanes in) {
+    PELTA_STEP Lanes run(Lanes in) {
         const Lanes e = in - value;
         const LaneMask full = e > blendWidth;
         const LaneMask settled = (e < Lanes::both(0)) | full;  // no fade-in needed

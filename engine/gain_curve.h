@@ -69,7 +69,7 @@ struct GainCurveLanes {
         limit = Lanes(p0[9], p1[9]);
     }
 
-    Lanes staticGain(Lanes v) {
+    PELTA_STEP Lanes staticGain(Lanes v) {
         const LaneMask one = unity | (v < kneeStart);
         const int oneBits = one.bits();
         if (oneBits == 3) return Lanes::both(1);
@@ -87,7 +87,7 @@ struct GainCurveLanes {
     }
 
     // curveLevel for the lanes in `lanesInUse` (bit 0 first, bit 1 second).
-    Lanes curveLevel(Lanes x, int lanesInUse) {
+    PELTA_STEP Lanes curveLevel(Lanes x, int lanesInUse) {
         const LaneMask over = x > limit;
         const int overBits = over.bits() & powerLaw.bits() & lanesInUse;
         if (overBits & 1) firstCurve.overRange.store(true);

@@ -6,6 +6,15 @@
 // baseline, and required for the 32-bit build) where available, plain doubles
 // elsewhere; defining PELTA_PLAIN_LANES builds the plain version anywhere, so
 // that it can be checked against the same golden output.
+// The per-sub-sample steps of the lane records are small but many; a run of
+// frames calls them from one long function, where the compiler's size limits
+// would otherwise leave them as calls that pass the filters' state through memory.
+#if defined(__GNUC__)
+#define PELTA_STEP inline __attribute__((always_inline))
+#else
+#define PELTA_STEP inline
+#endif
+
 #if !defined(PELTA_PLAIN_LANES) && \
     (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #include <emmintrin.h>

@@ -78,7 +78,7 @@ struct LimiterLanes {
         settle();
     }
 
-    Lanes run(Lanes level, Lanes s) {
+    PELTA_STEP Lanes run(Lanes level, Lanes s) {
         if (resting) {
             const Lanes size = magnitude(s);
             const Lanes peak = select(size > level, size, level);
@@ -92,7 +92,7 @@ struct LimiterLanes {
         return limit(level, s);
     }
 
-    void relax() {
+    PELTA_STEP void relax() {
         if (resting) {
             activity = activity - activity * activityDecay;
             return;

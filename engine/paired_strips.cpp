@@ -38,6 +38,37 @@ Lanes stripInputs(double left, double right) {
     return Lanes(left, right);
 }
 
+// Each link is the one-strip expression on channel 0's and channel 1's detector
+// entries, taken from the first lane and given to both.
+template <int32_t Mode>
+Lanes linked(Lanes d) {
+    const Lanes other = exchanged(d);
+    if (Mode == kModeStereo) return firstInBoth(d + other) * Lanes::both(0.5);
+    if (Mode == kModeMidSide) return firstInBoth(select(d > other, d, other));
+    return d;
+}
+
+// Runs stage k on sub-sample t - k for t = 0, 1, ...: each stage works one
+// sub-sample behind the one before it, so the stages of one step do not wait on
+// each other and the processor runs their recursions side by side. Each stage
+// still takes its own sub-samples in order, each after its predecessor has.
+template <typename... Stage>
+void runSkewed(uint32_t n, Stage&&... stage) {
+    constexpr uint32_t depth = sizeof...(Stage);
+    uint32_t t = 0;
+    auto stepChecked = [&] {
+        uint32_t k = 0;
+        ((t >= k && t - k < n ? stage(t - k) : void(), ++k), ...);
+    };
+    auto step = [&] {
+        uint32_t k = 0;
+        (stage(t - k++), ...);
+    };
+    for (; t + 1 < depth && t < n; ++t) stepChecked();
+    for (; t < n; ++t) step();
+    for (; t + 1 < n + depth; ++t) stepChecked();
+}
+
 // Sub-samples per chunk of a run.
 constexpr uint32_t kChunk = 256;
 
@@ -101,7 +132,7 @@ struct StripPair {
     // steps and stereo link keep their order within their own stage.
     template <int32_t Mode, uint32_t Factor>
     void runChunk(const double* inLeft, const double* inRight, double* outLeft, double* outRight, uint32_t frames) {
-        Lanes audio[kChunk], gain[kChunk], wetPath[kChunk];
+        Lanes audio[kChunk], filtered[kChunk], sideChain[kChunk], gain[kChunk], wetPath[kChunk];
         Lanes ahead[kChunk / Factor], lastGain[kChunk / Factor];
         const uint32_t n = frames * Factor;
 
@@ -112,43 +143,33 @@ struct StripPair {
             ahead[f] = magnitude(upsampler.newestInput());
         }
 
-        // The side-chain detector in two passes (filters, then the peak follower),
-        // then the mode's link between the two detectors.
-        for (uint32_t f = 0, i = 0; f < frames; ++f) {
-            Lanes side = Lanes::both(0);
-            for (uint32_t k = 0; k < Factor; ++k, ++i) {
-                const Lanes s = useHighPass ? highPassHigh.run(highPassLow.run(audio[i])) : shelf.run(audio[i]);
-                gain[i] = rectifier.run(magnitude(s));
-                side = s;
-            }
-            if (!meterShowsGain) showMeter(magnitude(side) * Lanes::both(kInputMeterGain));
+        // The side-chain detector; the input meter shows each frame's last side-chain value.
+        if (useHighPass) {
+            runSkewed(n, [&](uint32_t i) { filtered[i] = highPassLow.run(audio[i]); },
+                      [&](uint32_t i) { sideChain[i] = highPassHigh.run(filtered[i]); },
+                      [&](uint32_t i) { filtered[i] = rectifier.run(magnitude(sideChain[i])); },
+                      [&](uint32_t i) { gain[i] = detectorGain * peakEnvelope.run(filtered[i]); });
+        } else {
+            runSkewed(n, [&](uint32_t i) { sideChain[i] = shelf.run(audio[i]); },
+                      [&](uint32_t i) { filtered[i] = rectifier.run(magnitude(sideChain[i])); },
+                      [&](uint32_t i) { gain[i] = detectorGain * peakEnvelope.run(filtered[i]); });
         }
-        for (uint32_t i = 0; i < n; ++i) gain[i] = detectorGain * peakEnvelope.run(gain[i]);
-        // Each link is the one-strip expression on channel 0's and channel 1's
-        // entries, taken from the first lane and given to both.
-        if (Mode == kModeStereo)
-            for (uint32_t i = 0; i < n; ++i) gain[i] = firstInBoth(gain[i] + exchanged(gain[i])) * Lanes::both(0.5);
-        if (Mode == kModeMidSide)
-            for (uint32_t i = 0; i < n; ++i) {
-                const Lanes other = exchanged(gain[i]);
-                gain[i] = firstInBoth(select(gain[i] > other, gain[i], other));
-            }
+        if (!meterShowsGain)
+            for (uint32_t f = 0; f < frames; ++f)
+                showMeter(magnitude(sideChain[f * Factor + Factor - 1]) * Lanes::both(kInputMeterGain));
 
-        // The curve's gain for each detector value.
-        for (uint32_t i = 0; i < n; ++i) gain[i] = curve.staticGain(gain[i]);
-
-        // The follower tracks the reduction 2 - g: attack plus release toward more.
-        for (uint32_t f = 0, i = 0; f < frames; ++f) {
-            Lanes meterGain = Lanes::both(0);
-            for (uint32_t k = 0; k < Factor; ++k, ++i) {
-                meterGain = Lanes::both(2) - gainEnvelope.run(Lanes::both(2) - gain[i]);
-                wetPath[i] = audio[i] * meterGain;
-            }
-            lastGain[f] = meterGain;
-        }
-        if (saturate)
-            for (uint32_t i = 0; i < n; ++i)
-                wetPath[i] = applySaturation(drive, first.satClipped, second.satClipped, wetPath[i]);
+        // The mode's link between the two detectors and the curve's gain; then the
+        // follower, which tracks the reduction 2 - g (attack plus release toward
+        // more), and saturation.
+        runSkewed(n, [&](uint32_t i) { gain[i] = curve.staticGain(linked<Mode>(gain[i])); },
+                  [&](uint32_t i) {
+                      const Lanes meterGain = Lanes::both(2) - gainEnvelope.run(Lanes::both(2) - gain[i]);
+                      if (i % Factor == Factor - 1) lastGain[i / Factor] = meterGain;
+                      wetPath[i] = audio[i] * meterGain;
+                  },
+                  [&](uint32_t i) {
+                      if (saturate) wetPath[i] = applySaturation(drive, first.satClipped, second.satClipped, wetPath[i]);
+                  });
 
         if (limitPre) {
             LimiterLanes limiters(first.limiter, second.limiter);

@@ -28,7 +28,7 @@ inline double applySaturation(double drive, Relaxed<bool>& clipped, double y) {
 }
 
 // The same for two channels in two lanes; a clamp latches that lane's flag.
-inline Lanes applySaturation(Lanes drive, Relaxed<bool>& firstClipped, Relaxed<bool>& secondClipped, Lanes y) {
+PELTA_STEP Lanes applySaturation(Lanes drive, Relaxed<bool>& firstClipped, Relaxed<bool>& secondClipped, Lanes y) {
     Lanes s = y / drive;
     const LaneMask low = s < Lanes::both(kSaturationLow);
     const LaneMask high = s > Lanes::both(kSaturationHigh);

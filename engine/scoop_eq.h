@@ -21,7 +21,7 @@ struct ScoopLanes {
           peak2(first.peak2, second.peak2), peak3(first.peak3, second.peak3),
           outputGain(first.outputGain, second.outputGain) {}
 
-    Lanes run(Lanes in) { return peak3.run(peak2.run(peak1.run(lowShelf.run(in)))) * outputGain; }
+    PELTA_STEP Lanes run(Lanes in) { return peak3.run(peak2.run(peak1.run(lowShelf.run(in)))) * outputGain; }
 
     void store(ScoopEq& first, ScoopEq& second) const {
         lowShelf.store(first.lowShelf, second.lowShelf);

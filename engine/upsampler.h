@@ -60,7 +60,7 @@ struct UpsamplerLanes {
     }
 
     template <uint32_t Factor>
-    void run(Lanes in, Lanes* out) {
+    PELTA_STEP void run(Lanes in, Lanes* out) {
         const Lanes x = in + Lanes(nextNoise(firstNoise, firstLevel), nextNoise(secondNoise, secondLevel));
         const Lanes third = Lanes::both(0.3333333333333333), sixth = Lanes::both(0.16666666666666666);
         const Lanes c1 = h3 * third + h2 * Lanes::both(0.5) - h1 + h0 * sixth;
