@@ -47,7 +47,11 @@ struct EnvelopeLanes {
     PELTA_STEP Lanes run(Lanes in) {
         const Lanes e = in - value;
         const LaneMask full = e > blendWidth;
-        const LaneMask settled = (e < Lanes::both(0)) | full;  // no fade-in needed
+        // A step of exactly zero needs no fade-in either: the fade-in then gives a
+        // signed zero, and the value takes the same sum with either zero (value
+        // and step are never both -0). A follower resting on its input (unity gain
+        // below the threshold) thus skips the polynomial.
+        const LaneMask settled = (e < Lanes::both(0)) | full | (e == Lanes::both(0));
         Lanes f = select(full, e, Lanes::both(0));
         if (settled.bits() != 3) f = select(settled, f, fadeIn(select(settled, Lanes::both(0), e)));
         value = value + releaseCoef * e + attackCoef * f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "biquad.h"
@@ -25,6 +26,14 @@ inline double responseDb(const Biquad& q, double x) { return 20 * std::log10(std
 inline double responseDb(const ScoopEq& eq, double x) {
     return responseDb(eq.lowShelf, x) + responseDb(eq.peak1, x) + responseDb(eq.peak2, x) +
            responseDb(eq.peak3, x) + 20 * std::log10(eq.outputGain);
+}
+
+// Equal as bit patterns: tells -0.0 from 0.0 and compares NaNs.
+inline bool sameBits(double a, double b) {
+    uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
 }
 
 inline double dbToGain(double db) { return std::pow(10.0, db / 20); }
