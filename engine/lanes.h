@@ -11,8 +11,10 @@
 // would otherwise leave them as calls that pass the filters' state through memory.
 #if defined(__GNUC__)
 #define PELTA_STEP inline __attribute__((always_inline))
+#define PELTA_STEP_LAMBDA __attribute__((always_inline))
 #else
 #define PELTA_STEP inline
+#define PELTA_STEP_LAMBDA
 #endif
 
 #if !defined(PELTA_PLAIN_LANES) && \

@@ -56,11 +56,11 @@ template <typename... Stage>
 void runSkewed(uint32_t n, Stage&&... stage) {
     constexpr uint32_t depth = sizeof...(Stage);
     uint32_t t = 0;
-    auto stepChecked = [&] {
+    auto stepChecked = [&]() __attribute__((noinline)) {
         uint32_t k = 0;
         ((t >= k && t - k < n ? stage(t - k) : void(), ++k), ...);
     };
-    auto step = [&] {
+    auto step = [&]() __attribute__((flatten)) {
         uint32_t k = 0;
         (stage(t - k++), ...);
     };
