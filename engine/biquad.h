@@ -39,6 +39,18 @@ struct BiquadLanes {
         return y0;
     }
 
+    // run() in the lanes of `m` only; the others keep their history.
+    PELTA_STEP Lanes runWhere(LaneMask m, Lanes in) {
+        const Lanes y = b0 * in + b1 * x0 + b2 * x1 + fa1 * y0 + fa2 * y1;
+        x2 = select(m, x1, x2);
+        x1 = select(m, x0, x1);
+        x0 = select(m, in, x0);
+        y2 = select(m, y1, y2);
+        y1 = select(m, y0, y1);
+        y0 = select(m, y, y0);
+        return y;
+    }
+
     void store(Biquad& first, Biquad& second) const {
         first.x0 = x0.first(); second.x0 = x0.second();
         first.x1 = x1.first(); second.x1 = x1.second();

@@ -52,6 +52,7 @@ inline LaneMask operator<(Lanes a, Lanes b) { return {_mm_cmplt_pd(a.v, b.v)}; }
 inline LaneMask operator>(Lanes a, Lanes b) { return {_mm_cmpgt_pd(a.v, b.v)}; }
 inline LaneMask operator<=(Lanes a, Lanes b) { return {_mm_cmple_pd(a.v, b.v)}; }
 inline LaneMask operator==(Lanes a, Lanes b) { return {_mm_cmpeq_pd(a.v, b.v)}; }
+inline LaneMask operator!=(Lanes a, Lanes b) { return {_mm_cmpneq_pd(a.v, b.v)}; }
 inline LaneMask operator|(LaneMask a, LaneMask b) { return {_mm_or_pd(a.v, b.v)}; }
 inline LaneMask operator&(LaneMask a, LaneMask b) { return {_mm_and_pd(a.v, b.v)}; }
 // Lanes where a holds and b does not.
@@ -90,6 +91,7 @@ inline LaneMask operator<(Lanes x, Lanes y) { return {x.a < y.a, x.b < y.b}; }
 inline LaneMask operator>(Lanes x, Lanes y) { return {x.a > y.a, x.b > y.b}; }
 inline LaneMask operator<=(Lanes x, Lanes y) { return {x.a <= y.a, x.b <= y.b}; }
 inline LaneMask operator==(Lanes x, Lanes y) { return {x.a == y.a, x.b == y.b}; }
+inline LaneMask operator!=(Lanes x, Lanes y) { return {x.a != y.a, x.b != y.b}; }
 inline LaneMask operator|(LaneMask x, LaneMask y) { return {x.a || y.a, x.b || y.b}; }
 inline LaneMask operator&(LaneMask x, LaneMask y) { return {x.a && y.a, x.b && y.b}; }
 inline LaneMask andNot(LaneMask x, LaneMask y) { return {x.a && !y.a, x.b && !y.b}; }

@@ -32,9 +32,3 @@ void configureLimiterTiming(Limiter& l, double rate) {
 }
 
 
-Lanes LimiterLanes::limit(Lanes level, Lanes s) {
-    store();
-    const Lanes y(first.run(level.first(), s.first()), second.run(level.second(), s.second()));
-    settle();
-    return y;
-}

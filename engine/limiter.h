@@ -61,69 +61,89 @@ struct Limiter {
     }
 };
 
-// The limiters of two channels in two lanes. While both rest (unity gain, no
-// hold) a step that does not trigger only decays the activity meters, which are
-// held here; every other step is the scalar step on each record, which then
-// holds the state. Stored back by store(), which must run before the records are
-// read elsewhere.
+// The limiters of two channels in two lanes, their whole state held here for a
+// run of steps and stored back by store(). Each lane takes every branch of the
+// scalar step and keeps the one its own conditions pick, so it computes exactly
+// what Limiter::run computes; while both rest (unity gain, no hold) a step that
+// does not trigger is the relax alone.
 struct LimiterLanes {
     Limiter& first;
     Limiter& second;
-    Lanes ceiling, activityDecay, activity;
-    bool resting;
+    Lanes gain, release, holdTarget, holdCount, activity;
+    BiquadLanes smoother;
+    Lanes ceiling, threshold, attackCoef, releaseFast, releaseSlow, releaseAdapt, activityDecay, holdLength;
 
     LimiterLanes(Limiter& a, Limiter& b)
-        : first(a), second(b), ceiling(a.limitCeiling, b.limitCeiling),
-          activityDecay(a.activityDecay, b.activityDecay) {
-        settle();
-    }
+        : first(a), second(b), gain(a.gain, b.gain), release(a.release, b.release),
+          holdTarget(a.holdTarget, b.holdTarget), holdCount(a.holdCount, b.holdCount),
+          activity(a.activity.load(), b.activity.load()), smoother(a.smoother, b.smoother),
+          ceiling(a.limitCeiling, b.limitCeiling), threshold(a.limitThreshold, b.limitThreshold),
+          attackCoef(a.attackCoef, b.attackCoef), releaseFast(a.releaseFast, b.releaseFast),
+          releaseSlow(a.releaseSlow, b.releaseSlow), releaseAdapt(a.releaseAdapt, b.releaseAdapt),
+          activityDecay(a.activityDecay, b.activityDecay), holdLength(a.holdLength, b.holdLength) {}
 
     PELTA_STEP Lanes run(Lanes level, Lanes s) {
-        if (resting) {
-            const Lanes size = magnitude(s);
-            const Lanes peak = select(size > level, size, level);
-            // At unity gain a level above the ceiling triggers; below it the step
-            // is the relax, which leaves a unity gain at exactly 1.
-            if ((peak > ceiling).bits() == 0) {
-                activity = activity - activity * activityDecay;
-                return s;
-            }
+        const Lanes size = magnitude(s);
+        level = select(size > level, size, level);
+        const LaneMask unity = gain == Lanes::both(1);
+        // At unity gain and without a hold, a level below the ceiling does not
+        // trigger; the step is the relax, which leaves the gain at exactly 1.
+        if ((unity & (holdCount == Lanes::both(0))).bits() == 3 && (level > ceiling).bits() == 0) {
+            activity = activity - activity * activityDecay;
+            return s;
         }
         return limit(level, s);
     }
 
     PELTA_STEP void relax() {
-        if (resting) {
-            activity = activity - activity * activityDecay;
-            return;
-        }
-        first.relax();
-        second.relax();
-        settle();
+        Lanes relaxed = gain + (Lanes::both(1) - gain) * release;
+        gain = select(relaxed > Lanes::both(0.99), Lanes::both(1), relaxed);
+        activity = activity - activity * activityDecay;
     }
 
     // The stereo link after each frame: both take the smaller gain.
     void link() {
-        if (resting) return;
-        const double g = first.gain < second.gain ? first.gain : second.gain;
-        first.gain = g;
-        second.gain = g;
-        settle();
+        const Lanes other = exchanged(gain);
+        gain = firstInBoth(select(gain < other, gain, other));
     }
 
-    void store() {
-        if (!resting) return;
+    void store() const {
+        first.gain = gain.first();
+        second.gain = gain.second();
+        first.release = release.first();
+        second.release = release.second();
+        first.holdTarget = holdTarget.first();
+        second.holdTarget = holdTarget.second();
+        first.holdCount = static_cast<int32_t>(holdCount.first());
+        second.holdCount = static_cast<int32_t>(holdCount.second());
         first.activity.store(activity.first());
         second.activity.store(activity.second());
+        smoother.store(first.smoother, second.smoother);
     }
 
 private:
-    // The scalar step of each limiter; out of line, since it is the rare one.
-    Lanes limit(Lanes level, Lanes s);
+    // The limiting step: every branch of Limiter::run, each lane keeping its own.
+    PELTA_STEP Lanes limit(Lanes level, Lanes s) {
+        const LaneMask moving = gain != Lanes::both(1);
+        gain = select(moving, smoother.runWhere(moving, gain), gain);
+        const LaneMask atUnity = gain == Lanes::both(1);
+        const LaneMask trigger = gain * level > ceiling;
+        const LaneMask held = andNot(holdCount != Lanes::both(0), trigger);
+        const LaneMask hot = andNot(andNot(andNot(gain * level > threshold, atUnity), held), trigger);
+        const LaneMask limiting = trigger | held | hot;
 
-    void settle() {
-        resting = first.gain == 1 && second.gain == 1 && first.holdCount == 0 && second.holdCount == 0;
-        if (resting) activity = Lanes(first.activity.load(), second.activity.load());
+        holdTarget = select(trigger, threshold / level, holdTarget);
+        const Lanes attacked = gain - (gain - holdTarget) * attackCoef;
+        const Lanes released = gain - (gain - holdTarget) * releaseFast;
+        Lanes relaxed = gain + (Lanes::both(1) - gain) * release;
+        relaxed = select(relaxed > Lanes::both(0.99), Lanes::both(1), relaxed);
+        const LaneMask jump = trigger & atUnity;
+        gain = select(jump, holdTarget, select(trigger | held, attacked, select(hot, released, relaxed)));
+        release = select(jump, releaseFast, select(hot, release + (releaseFast - release) * releaseAdapt, release));
+        release = select(level > ceiling, release - (release - releaseSlow) * releaseAdapt, release);
+        holdCount = select(trigger, holdLength, select(held, holdCount - Lanes::both(1), holdCount));
+        activity = select(limiting, Lanes::both(1), activity - activity * activityDecay);
+        return gain * s;
     }
 };
 
