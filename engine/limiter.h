@@ -107,7 +107,14 @@ struct LimiterLanes {
         gain = firstInBoth(select(gain < other, gain, other));
     }
 
+    // The activity meters alone, for the editor while a run goes on.
+    void showActivity() const {
+        first.activity.store(activity.first());
+        second.activity.store(activity.second());
+    }
+
     void store() const {
+        showActivity();
         first.gain = gain.first();
         second.gain = gain.second();
         first.release = release.first();
@@ -116,8 +123,6 @@ struct LimiterLanes {
         second.holdTarget = holdTarget.second();
         first.holdCount = static_cast<int32_t>(holdCount.first());
         second.holdCount = static_cast<int32_t>(holdCount.second());
-        first.activity.store(activity.first());
-        second.activity.store(activity.second());
         smoother.store(first.smoother, second.smoother);
     }
 

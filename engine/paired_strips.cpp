@@ -84,6 +84,7 @@ struct StripPair {
     GainCurveLanes curve;
     EnvelopeLanes gainEnvelope;
     Lanes drive, wet, dry;
+    LimiterLanes limiters;
     ScoopLanes scoopWet, scoopDry;
     DownsamplerLanes downsampler;
     BiquadLanes meter;
@@ -99,7 +100,7 @@ struct StripPair {
           peakEnvelope(first.peakEnvelope, second.peakEnvelope), detectorGain(first.detectorGain, second.detectorGain),
           curve(first.curve, second.curve), gainEnvelope(first.gainEnvelope, second.gainEnvelope),
           drive(first.satDrive, second.satDrive), wet(first.wetGain, second.wetGain), dry(first.dryGain, second.dryGain),
-          scoopWet(first.scoopWet, second.scoopWet), scoopDry(first.scoopDry, second.scoopDry),
+          limiters(first.limiter, second.limiter), scoopWet(first.scoopWet, second.scoopWet), scoopDry(first.scoopDry, second.scoopDry),
           downsampler(first.downsampler, second.downsampler), meter(first.meterLowPass, second.meterLowPass),
           useHighPass(first.useHighPass), saturate(first.saturateHere), limitPre(first.limitPre),
           limitPost(first.limitPost), scoopOn(first.scoopOn), dryOn(first.scoopOn && first.dryGain != 0),
@@ -113,6 +114,7 @@ struct StripPair {
         rectifier.store(first.rectifierLowPass, second.rectifierLowPass);
         peakEnvelope.store(first.peakEnvelope, second.peakEnvelope);
         gainEnvelope.store(first.gainEnvelope, second.gainEnvelope);
+        limiters.store();
         scoopWet.store(first.scoopWet, second.scoopWet);
         scoopDry.store(first.scoopDry, second.scoopDry);
         downsampler.store(first.downsampler, second.downsampler);
@@ -129,7 +131,7 @@ struct StripPair {
     // short, so the processor overlaps its steps across sub-samples, and only the
     // filters' own recursions stay serial. Every lane takes exactly the one-strip
     // steps in the same order; the stages share no state but the limiters, whose
-    // steps and stereo link keep their order within their own stage.
+    // steps and stereo link keep their order within the one stage that runs them.
     template <int32_t Mode, uint32_t Factor>
     void runChunk(const double* inLeft, const double* inRight, double* outLeft, double* outRight, uint32_t frames) {
         Lanes audio[kChunk], filtered[kChunk], sideChain[kChunk], gain[kChunk], wetPath[kChunk];
@@ -169,16 +171,12 @@ struct StripPair {
                   },
                   [&](uint32_t i) {
                       if (saturate) wetPath[i] = applySaturation(drive, first.satClipped, second.satClipped, wetPath[i]);
+                  },
+                  [&](uint32_t i) {
+                      if (!limitPre) return;
+                      wetPath[i] = limiters.run(ahead[i / Factor] * gain[i], wetPath[i]);
+                      if (Mode == kModeStereo && i % Factor == Factor - 1) limiters.link();
                   });
-
-        if (limitPre) {
-            LimiterLanes limiters(first.limiter, second.limiter);
-            for (uint32_t f = 0, i = 0; f < frames; ++f) {
-                for (uint32_t k = 0; k < Factor; ++k, ++i) wetPath[i] = limiters.run(ahead[f] * gain[i], wetPath[i]);
-                if (Mode == kModeStereo) limiters.link();
-            }
-            limiters.store();
-        }
 
         // Scoop and mix; the mixed signal replaces the wet path.
         for (uint32_t i = 0; i < n; ++i) {
@@ -191,7 +189,6 @@ struct StripPair {
         }
 
         if (!limitPre) {
-            LimiterLanes limiters(first.limiter, second.limiter);
             for (uint32_t f = 0, i = 0; f < frames; ++f) {
                 for (uint32_t k = 0; k < Factor; ++k, ++i) {
                     if (limitPost)
@@ -201,8 +198,8 @@ struct StripPair {
                 }
                 if (Mode == kModeStereo) limiters.link();
             }
-            limiters.store();
         }
+        limiters.showActivity();
 
         for (uint32_t f = 0; f < frames; ++f) {
             Lanes y = downsampler.run<Factor>(wetPath + f * Factor);
