@@ -124,6 +124,29 @@ void BM_TailAfterBurst(benchmark::State& state) {
 }
 
 void BM_Compressing(benchmark::State& state) { run(state, working(), 0); }
+
+// The same with the mid-scoop at -6 dB and a 30 % dry share, so that both
+// equalisers run.
+void BM_CompressingScooped(benchmark::State& state) {
+    const int32_t mode = static_cast<int32_t>(state.range(0));
+    const int32_t factor = static_cast<int32_t>(state.range(1));
+    auto e = defaultEngine(mode, factor);
+    setMidScoop(*e, 0.5, kRate);
+    for (ChannelProcessor& ch : e->channels) {
+        ch.wetGain = 0.7;
+        ch.dryGain = 0.3;
+    }
+    const std::vector<double>& input = working();
+    const int blocks = static_cast<int>(input.size() / 2 / kBlock);
+    std::vector<double> out(2 * kBlock);
+    int b = 0;
+    for (auto _ : state) {
+        processBlock(*e, input.data() + 2 * kBlock * b, out);
+        b = (b + 1) % blocks;
+    }
+    state.counters["per_frame"] =
+        benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 void BM_FallingSilent(benchmark::State& state) { run(state, fallingSilent(), 4); }
 void BM_ConstantDenormal(benchmark::State& state) { run(state, constantDenormal(), 0); }
 
@@ -139,6 +162,7 @@ void stereoFactors(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_Compressing)->Apply(modesAndFactors);
+BENCHMARK(BM_CompressingScooped)->Apply(stereoFactors);
 BENCHMARK(BM_FallingSilent)->Args({6, 4})->ArgNames({"mode", "x"});
 // Denormal-prone input, to be compared with BM_Compressing of the same mode and factor.
 BENCHMARK(BM_TailAfterBurst)->Apply(stereoFactors);
