@@ -6,15 +6,20 @@
 // baseline, and required for the 32-bit build) where available, plain doubles
 // elsewhere; defining PELTA_PLAIN_LANES builds the plain version anywhere, so
 // that it can be checked against the same golden output.
+
 // The per-sub-sample steps of the lane records are small but many; a run of
 // frames calls them from one long function, where the compiler's size limits
 // would otherwise leave them as calls that pass the filters' state through memory.
+// For the same reason a loop of such steps can have them all inlined into its
+// body (PELTA_FLATTEN), and its rarely run edges kept out of line (PELTA_EDGE).
 #if defined(__GNUC__)
 #define PELTA_STEP inline __attribute__((always_inline))
-#define PELTA_STEP_LAMBDA __attribute__((always_inline))
+#define PELTA_FLATTEN __attribute__((flatten))
+#define PELTA_EDGE __attribute__((noinline))
 #else
 #define PELTA_STEP inline
-#define PELTA_STEP_LAMBDA
+#define PELTA_FLATTEN
+#define PELTA_EDGE
 #endif
 
 #if !defined(PELTA_PLAIN_LANES) && \

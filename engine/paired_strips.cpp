@@ -51,16 +51,17 @@ Lanes linked(Lanes d) {
 // Runs stage k on sub-sample t - k for t = 0, 1, ...: each stage works one
 // sub-sample behind the one before it, so the stages of one step do not wait on
 // each other and the processor runs their recursions side by side. Each stage
-// still takes its own sub-samples in order, each after its predecessor has.
+// still takes its own sub-samples in order, each after its predecessor has. The
+// first and last steps, with stages out of range, are the edges.
 template <typename... Stage>
 void runSkewed(uint32_t n, Stage&&... stage) {
     constexpr uint32_t depth = sizeof...(Stage);
     uint32_t t = 0;
-    auto stepChecked = [&]() __attribute__((noinline)) {
+    auto stepChecked = [&]() PELTA_EDGE {
         uint32_t k = 0;
         ((t >= k && t - k < n ? stage(t - k) : void(), ++k), ...);
     };
-    auto step = [&]() __attribute__((flatten)) {
+    auto step = [&]() PELTA_FLATTEN {
         uint32_t k = 0;
         (stage(t - k++), ...);
     };
@@ -97,14 +98,16 @@ struct StripPair {
           highPassHigh(first.sidechainHighPass[1], second.sidechainHighPass[1]),
           shelf(first.sidechainShelf, second.sidechainShelf),
           rectifier(first.rectifierLowPass, second.rectifierLowPass),
-          peakEnvelope(first.peakEnvelope, second.peakEnvelope), detectorGain(first.detectorGain, second.detectorGain),
-          curve(first.curve, second.curve), gainEnvelope(first.gainEnvelope, second.gainEnvelope),
-          drive(first.satDrive, second.satDrive), wet(first.wetGain, second.wetGain), dry(first.dryGain, second.dryGain),
-          limiters(first.limiter, second.limiter), scoopWet(first.scoopWet, second.scoopWet), scoopDry(first.scoopDry, second.scoopDry),
-          downsampler(first.downsampler, second.downsampler), meter(first.meterLowPass, second.meterLowPass),
-          useHighPass(first.useHighPass), saturate(first.saturateHere), limitPre(first.limitPre),
-          limitPost(first.limitPost), scoopOn(first.scoopOn), dryOn(first.scoopOn && first.dryGain != 0),
-          meterShowsGain(first.meterShowsGain), engineSaturates(engine.saturate) {}
+          peakEnvelope(first.peakEnvelope, second.peakEnvelope),
+          detectorGain(first.detectorGain, second.detectorGain), curve(first.curve, second.curve),
+          gainEnvelope(first.gainEnvelope, second.gainEnvelope), drive(first.satDrive, second.satDrive),
+          wet(first.wetGain, second.wetGain), dry(first.dryGain, second.dryGain),
+          limiters(first.limiter, second.limiter), scoopWet(first.scoopWet, second.scoopWet),
+          scoopDry(first.scoopDry, second.scoopDry), downsampler(first.downsampler, second.downsampler),
+          meter(first.meterLowPass, second.meterLowPass), useHighPass(first.useHighPass),
+          saturate(first.saturateHere), limitPre(first.limitPre), limitPost(first.limitPost), scoopOn(first.scoopOn),
+          dryOn(first.scoopOn && first.dryGain != 0), meterShowsGain(first.meterShowsGain),
+          engineSaturates(engine.saturate) {}
 
     void store() const {
         upsampler.store(first.upsampler, second.upsampler);
@@ -162,7 +165,7 @@ struct StripPair {
 
         // The mode's link between the two detectors and the curve's gain; then the
         // follower, which tracks the reduction 2 - g (attack plus release toward
-        // more), and saturation.
+        // more), saturation, and the limiter when it comes before the mix.
         runSkewed(n, [&](uint32_t i) { gain[i] = curve.staticGain(linked<Mode>(gain[i])); },
                   [&](uint32_t i) {
                       const Lanes meterGain = Lanes::both(2) - gainEnvelope.run(Lanes::both(2) - gain[i]);
@@ -170,7 +173,8 @@ struct StripPair {
                       wetPath[i] = audio[i] * meterGain;
                   },
                   [&](uint32_t i) {
-                      if (saturate) wetPath[i] = applySaturation(drive, first.satClipped, second.satClipped, wetPath[i]);
+                      if (saturate)
+                          wetPath[i] = applySaturation(drive, first.satClipped, second.satClipped, wetPath[i]);
                   },
                   [&](uint32_t i) {
                       if (!limitPre) return;
