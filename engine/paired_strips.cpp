@@ -70,8 +70,9 @@ void runSkewed(uint32_t n, Stage&&... stage) {
     for (; t + 1 < n + depth; ++t) stepChecked();
 }
 
-// Sub-samples per chunk of a run.
-constexpr uint32_t kChunk = 256;
+// Sub-samples per chunk of a run: as fast as longer chunks, and the stage arrays
+// take about 16 KB of the audio thread's stack.
+constexpr uint32_t kChunk = 128;
 
 // Every coefficient and history of both strips, held in lanes for a run of frames.
 struct StripPair {
