@@ -123,11 +123,14 @@ void processBlock(StereoEngine& engine, const double* inLeft, const double* inRi
                   double* outRight, uint32_t frames) {
     const ChannelProcessor& ch0 = engine.channels[0];
     const ChannelProcessor& ch1 = engine.channels[1];
+    // The modes that run both strips are the ones that can pair them.
+    const bool pairs = usesBothChannels(engine.stereoMode.load());
     for (uint32_t i = 0; i < frames;) {
         // Silence on two idle channels stays with the one-strip path's idle step.
         const bool idle = !ch0.active && !ch1.active && inLeft[i] == 0 && inRight[i] == 0;
-        const uint32_t paired =
-            idle ? 0 : processPairedFrames(engine, inLeft + i, inRight + i, outLeft + i, outRight + i, frames - i);
+        const uint32_t paired = !pairs || idle ? 0
+                                               : processPairedFrames(engine, inLeft + i, inRight + i, outLeft + i,
+                                                                     outRight + i, frames - i);
         if (paired != 0) {
             i += paired;
             continue;
