@@ -1,7 +1,8 @@
 // The plug-in's per-block cost next to the engine's: processReplacing through the
-// built library (loaded as a host loads it) against processSample alone, with the
-// default program's settings and the same float buffers, so that what the effect
-// adds per block (the process-level query, the lock, the pointer reads) shows.
+// built library (loaded as a host loads it) against the engine's processBlock
+// alone on the same float buffers converted to doubles, with the default
+// program's settings, so that what the effect adds per block (the process-level
+// query, the lock, the pointer reads) shows.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -95,17 +96,19 @@ void blocks(benchmark::State& state, Body body) {
 
 void BM_EngineAlone(benchmark::State& state) {
     auto e = defaultEngine();
-    std::vector<float> outLeft(state.range(0)), outRight(state.range(0));
+    const int size = static_cast<int>(state.range(0));
+    std::vector<float> outLeft(size), outRight(size);
+    std::vector<double> left(size), right(size);
     const Signal& s = signal();
     blocks(state, [&](int start, int frames) {
-        const float* inLeft = s.left.data() + start;
-        const float* inRight = s.right.data() + start;
         for (int i = 0; i < frames; ++i) {
-            double left;
-            double right;
-            processSample(*e, &left, &right, inLeft[i], inRight[i]);
-            outLeft[i] = static_cast<float>(left);
-            outRight[i] = static_cast<float>(right);
+            left[i] = s.left[start + i];
+            right[i] = s.right[start + i];
+        }
+        processBlock(*e, left.data(), right.data(), left.data(), right.data(), static_cast<uint32_t>(frames));
+        for (int i = 0; i < frames; ++i) {
+            outLeft[i] = static_cast<float>(left[i]);
+            outRight[i] = static_cast<float>(right[i]);
         }
         benchmark::DoNotOptimize(outLeft.data());
         benchmark::DoNotOptimize(outRight.data());

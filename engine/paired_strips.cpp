@@ -74,6 +74,11 @@ void runSkewed(uint32_t n, Stage&&... stage) {
 // take about 16 KB of the audio thread's stack.
 constexpr uint32_t kChunk = 128;
 
+// Loading both strips into lanes and storing them back costs more than one frame
+// through the one-strip path, so a lone open frame (a host's one-frame block) goes
+// that way.
+constexpr uint32_t kShortestRun = 2;
+
 // Every coefficient and history of both strips, held in lanes for a run of frames.
 struct StripPair {
     ChannelProcessor& first;
@@ -233,7 +238,7 @@ uint32_t runPaired(StereoEngine& engine, const double* inLeft, const double* inR
         gate0 = next0;
         gate1 = next1;
     }
-    if (open == 0) return 0;
+    if (open < kShortestRun) return 0;
     gate0.store(engine.channels[0]);
     gate1.store(engine.channels[1]);
 
