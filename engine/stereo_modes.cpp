@@ -34,8 +34,8 @@ double resampleOnly(ChannelProcessor& ch, double x, SubSampleFrame& frame) {
     return ch.downsampler.run(frame.v);
 }
 
-// One frame, one strip after the other: every mode, and the frames of the paired
-// modes in which a gate is idle or closing.
+// One frame, one strip after the other: every frame of the one-strip modes, and
+// the frames of the paired modes that do not run paired.
 void processFrameAlone(StereoEngine& engine, double* outLeft, double* outRight, double inLeft, double inRight) {
     ChannelProcessor& ch0 = engine.channels[0];
     ChannelProcessor& ch1 = engine.channels[1];
