@@ -90,6 +90,18 @@ const std::vector<double>& fallingSilent() {
     return s;
 }
 
+// The music on the left only, the right digital silence (a hard-panned source):
+// the right gate stays idle beside the open left one.
+const std::vector<double>& leftOnly() {
+    static const std::vector<double> s = [] {
+        std::vector<double> p = planar(music(16 * kBlock, 1e9));
+        for (size_t block = 0; block < p.size(); block += 2 * kBlock)
+            for (int i = 0; i < kBlock; ++i) p[block + kBlock + i] = 0;
+        return p;
+    }();
+    return s;
+}
+
 // A constant denormal on both inputs: not exactly zero, so the gate keeps both
 // channels active on a signal far below every filter's noise floor.
 const std::vector<double>& constantDenormal() {
@@ -148,6 +160,7 @@ void BM_CompressingScooped(benchmark::State& state) {
         benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 void BM_FallingSilent(benchmark::State& state) { run(state, fallingSilent(), 4); }
+void BM_LeftOnly(benchmark::State& state) { run(state, leftOnly(), 4); }
 void BM_ConstantDenormal(benchmark::State& state) { run(state, constantDenormal(), 0); }
 
 void modesAndFactors(benchmark::internal::Benchmark* b) {
@@ -164,6 +177,7 @@ void stereoFactors(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Compressing)->Apply(modesAndFactors);
 BENCHMARK(BM_CompressingScooped)->Apply(stereoFactors);
 BENCHMARK(BM_FallingSilent)->Args({6, 4})->ArgNames({"mode", "x"});
+BENCHMARK(BM_LeftOnly)->Apply(stereoFactors);
 // Denormal-prone input, to be compared with BM_Compressing of the same mode and factor.
 BENCHMARK(BM_TailAfterBurst)->Apply(stereoFactors);
 BENCHMARK(BM_ConstantDenormal)->Apply(stereoFactors);

@@ -101,6 +101,14 @@ struct LimiterLanes {
         activity = activity - activity * activityDecay;
     }
 
+    // relax() in the lanes of `m` only.
+    PELTA_STEP void relaxWhere(LaneMask m) {
+        Lanes relaxed = gain + (Lanes::both(1) - gain) * release;
+        relaxed = select(relaxed > Lanes::both(0.99), Lanes::both(1), relaxed);
+        gain = select(m, relaxed, gain);
+        activity = select(m, activity - activity * activityDecay, activity);
+    }
+
     // The stereo link after each frame: both take the smaller gain.
     void link() {
         const Lanes other = exchanged(gain);

@@ -1,10 +1,16 @@
 #include "paired_strips.h"
 
+#include <optional>
+
 #include "saturation.h"
 
 namespace {
 
-// A channel's gate moved on as passGate moves it on a frame that leaves it open.
+// How passGate takes a frame: open (the gate moved on as passGate moves it),
+// idle (an idle channel on an exact zero, which changes nothing), or anything
+// else (a channel that goes idle), which a paired run leaves to the one-strip path.
+enum class GateStep { open, idle, other };
+
 struct GateCopy {
     bool active;
     uint32_t zeroRun;
@@ -13,21 +19,46 @@ struct GateCopy {
     explicit GateCopy(const ChannelProcessor& ch)
         : active(ch.active), zeroRun(ch.zeroRun), silenceLimit(ch.silenceLimit) {}
 
-    // False, changing nothing, when passGate would go idle or stay idle on x.
-    bool staysOpen(double x) {
+    GateStep step(double x) {
         if (x != 0) {
             active = true;
             zeroRun = 0;
-            return true;
+            return GateStep::open;
         }
-        if (!active || zeroRun + 1 >= silenceLimit) return false;
+        if (!active) return GateStep::idle;
+        if (zeroRun + 1 >= silenceLimit) return GateStep::other;
         ++zeroRun;
-        return true;
+        return GateStep::open;
     }
 
     void store(ChannelProcessor& ch) const {
         ch.active = active;
         ch.zeroRun = zeroRun;
+    }
+};
+
+// The part of an idle strip that does not run: its lane computes it anyway, and
+// what it computed is put back to what it was.
+struct RestingDetector {
+    double history[4];
+    int32_t noiseState;
+    Biquad highPass[2], shelf, rectifier;
+    EnvelopeFollower peakEnvelope;
+
+    explicit RestingDetector(const ChannelProcessor& ch)
+        : history{ch.upsampler.history[0], ch.upsampler.history[1], ch.upsampler.history[2],
+                  ch.upsampler.history[3]},
+          noiseState(ch.upsampler.noiseState), highPass{ch.sidechainHighPass[0], ch.sidechainHighPass[1]},
+          shelf(ch.sidechainShelf), rectifier(ch.rectifierLowPass), peakEnvelope(ch.peakEnvelope) {}
+
+    void restore(ChannelProcessor& ch) const {
+        for (int k = 0; k < 4; ++k) ch.upsampler.history[k] = history[k];
+        ch.upsampler.noiseState = noiseState;
+        ch.sidechainHighPass[0] = highPass[0];
+        ch.sidechainHighPass[1] = highPass[1];
+        ch.sidechainShelf = shelf;
+        ch.rectifierLowPass = rectifier;
+        ch.peakEnvelope = peakEnvelope;
     }
 };
 
@@ -96,8 +127,14 @@ struct StripPair {
     DownsamplerLanes downsampler;
     BiquadLanes meter;
     bool useHighPass, saturate, limitPre, limitPost, scoopOn, dryOn, meterShowsGain, engineSaturates;
+    // A strip whose gate is idle while the other's is open: its detector does not
+    // run, its frame is zeros, its limiter relaxes once per frame, and its
+    // look-ahead is the newest input it saw before it went idle.
+    bool oneIdle;
+    LaneMask idle;
+    Lanes restingAhead;
 
-    explicit StripPair(StereoEngine& engine)
+    StripPair(StereoEngine& engine, bool firstIdle, bool secondIdle)
         : first(engine.channels[0]), second(engine.channels[1]), upsampler(first.upsampler, second.upsampler),
           inputGain(first.inputGain, second.inputGain),
           highPassLow(first.sidechainHighPass[0], second.sidechainHighPass[0]),
@@ -113,7 +150,9 @@ struct StripPair {
           meter(first.meterLowPass, second.meterLowPass), useHighPass(first.useHighPass),
           saturate(first.saturateHere), limitPre(first.limitPre), limitPost(first.limitPost), scoopOn(first.scoopOn),
           dryOn(first.scoopOn && first.dryGain != 0), meterShowsGain(first.meterShowsGain),
-          engineSaturates(engine.saturate) {}
+          engineSaturates(engine.saturate), oneIdle(firstIdle || secondIdle),
+          idle(Lanes(firstIdle ? 1 : 0, secondIdle ? 1 : 0) == Lanes::both(1)),
+          restingAhead(magnitude(upsampler.newestInput())) {}
 
     void store() const {
         upsampler.store(first.upsampler, second.upsampler);
@@ -129,6 +168,9 @@ struct StripPair {
         downsampler.store(first.downsampler, second.downsampler);
         meter.store(first.meterLowPass, second.meterLowPass);
     }
+
+    // What reaches the idle strip's frame: zero.
+    Lanes unlessIdle(Lanes x) const { return oneIdle ? select(idle, Lanes::both(0), x) : x; }
 
     void showMeter(Lanes level) {
         const Lanes shown = meter.run(level);
@@ -152,6 +194,10 @@ struct StripPair {
             upsampler.run<Factor>(inputGain * finiteInput(x), audio + f * Factor);
             // The newest input is two samples ahead of the audio: the limiter's look-ahead.
             ahead[f] = magnitude(upsampler.newestInput());
+            if (oneIdle) {
+                for (uint32_t k = 0; k < Factor; ++k) audio[f * Factor + k] = unlessIdle(audio[f * Factor + k]);
+                ahead[f] = select(idle, restingAhead, ahead[f]);
+            }
         }
 
         // The side-chain detector; the input meter shows each frame's last side-chain value.
@@ -159,15 +205,15 @@ struct StripPair {
             runSkewed(n, [&](uint32_t i) { filtered[i] = highPassLow.run(audio[i]); },
                       [&](uint32_t i) { sideChain[i] = highPassHigh.run(filtered[i]); },
                       [&](uint32_t i) { filtered[i] = rectifier.run(magnitude(sideChain[i])); },
-                      [&](uint32_t i) { gain[i] = detectorGain * peakEnvelope.run(filtered[i]); });
+                      [&](uint32_t i) { gain[i] = unlessIdle(detectorGain * peakEnvelope.run(filtered[i])); });
         } else {
             runSkewed(n, [&](uint32_t i) { sideChain[i] = shelf.run(audio[i]); },
                       [&](uint32_t i) { filtered[i] = rectifier.run(magnitude(sideChain[i])); },
-                      [&](uint32_t i) { gain[i] = detectorGain * peakEnvelope.run(filtered[i]); });
+                      [&](uint32_t i) { gain[i] = unlessIdle(detectorGain * peakEnvelope.run(filtered[i])); });
         }
         if (!meterShowsGain)
             for (uint32_t f = 0; f < frames; ++f)
-                showMeter(magnitude(sideChain[f * Factor + Factor - 1]) * Lanes::both(kInputMeterGain));
+                showMeter(magnitude(unlessIdle(sideChain[f * Factor + Factor - 1])) * Lanes::both(kInputMeterGain));
 
         // The mode's link between the two detectors and the curve's gain; then the
         // follower, which tracks the reduction 2 - g (attack plus release toward
@@ -184,6 +230,7 @@ struct StripPair {
                   },
                   [&](uint32_t i) {
                       if (!limitPre) return;
+                      if (oneIdle && i % Factor == 0) limiters.relaxWhere(idle);
                       wetPath[i] = limiters.run(ahead[i / Factor] * gain[i], wetPath[i]);
                       if (Mode == kModeStereo && i % Factor == Factor - 1) limiters.link();
                   });
@@ -200,6 +247,7 @@ struct StripPair {
 
         if (!limitPre) {
             for (uint32_t f = 0, i = 0; f < frames; ++f) {
+                if (oneIdle) limiters.relaxWhere(idle);
                 for (uint32_t k = 0; k < Factor; ++k, ++i) {
                     if (limitPost)
                         wetPath[i] = limiters.run(ahead[f] * (wet * gain[i] + dry), wetPath[i]);
@@ -228,27 +276,43 @@ struct StripPair {
 template <int32_t Mode, uint32_t Factor>
 uint32_t runPaired(StereoEngine& engine, const double* inLeft, const double* inRight, double* outLeft,
                    double* outRight, uint32_t frames) {
-    // How far both gates stay open, decided ahead: the gate looks at the input alone.
+    // How far the gates keep taking frames the way they take the first one,
+    // decided ahead: the gate looks at the input alone. Both open, or in the
+    // modes that run both output stages whenever one strip is open (mid/side,
+    // stereo), one open and the other idle.
     GateCopy gate0(engine.channels[0]), gate1(engine.channels[1]);
-    uint32_t open = 0;
-    for (; open < frames; ++open) {
-        const Lanes x = stripInputs<Mode>(inLeft[open], inRight[open]);
+    GateStep kind0 = GateStep::other, kind1 = GateStep::other;
+    uint32_t run = 0;
+    for (; run < frames; ++run) {
+        const Lanes x = stripInputs<Mode>(inLeft[run], inRight[run]);
         GateCopy next0 = gate0, next1 = gate1;
-        if (!next0.staysOpen(x.first()) || !next1.staysOpen(x.second())) break;
+        const GateStep step0 = next0.step(x.first()), step1 = next1.step(x.second());
+        if (run == 0) {
+            kind0 = step0;
+            kind1 = step1;
+        }
+        if (step0 != kind0 || step1 != kind1) break;
         gate0 = next0;
         gate1 = next1;
     }
-    if (open < kShortestRun) return 0;
+    const bool bothOpen = kind0 == GateStep::open && kind1 == GateStep::open;
+    const bool oneIdle = Mode != kModeDualMono && ((kind0 == GateStep::open && kind1 == GateStep::idle) ||
+                                                   (kind0 == GateStep::idle && kind1 == GateStep::open));
+    if (run < kShortestRun || !(bothOpen || oneIdle)) return 0;
     gate0.store(engine.channels[0]);
     gate1.store(engine.channels[1]);
 
-    StripPair pair(engine);
-    for (uint32_t start = 0; start < open; start += kChunk / Factor) {
-        const uint32_t frames = open - start < kChunk / Factor ? open - start : kChunk / Factor;
+    ChannelProcessor& idleChannel = engine.channels[kind0 == GateStep::idle ? 0 : 1];
+    std::optional<RestingDetector> resting;
+    if (oneIdle) resting.emplace(idleChannel);
+    StripPair pair(engine, kind0 == GateStep::idle, kind1 == GateStep::idle);
+    for (uint32_t start = 0; start < run; start += kChunk / Factor) {
+        const uint32_t frames = run - start < kChunk / Factor ? run - start : kChunk / Factor;
         pair.runChunk<Mode, Factor>(inLeft + start, inRight + start, outLeft + start, outRight + start, frames);
     }
     pair.store();
-    return open;
+    if (resting) resting->restore(idleChannel);
+    return run;
 }
 
 template <int32_t Mode>

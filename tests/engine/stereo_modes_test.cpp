@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "stereo_engine.h"
 #include "test_support.h"
@@ -188,4 +190,67 @@ TEST_F(ModeFixture, StereoOutputsExactZerosOnceBothChannelsAreIdle) {
         ASSERT_EQ(o.l, 0.0);
         ASSERT_EQ(o.r, 0.0);
     }
+}
+
+// Blocks run the paired modes' frames in two lanes; single frames take the
+// one-strip path. Both must give the same bits, outputs and meters, in every
+// paired mode and factor, with both gates open, with either strip idle beside an
+// open one (a hard-panned source; mono material, whose side is exactly zero, in
+// M/S; material whose mid is zero), and across gates waking and closing inside a
+// block, with the limiter before the mix, after it and off.
+TEST(PairedBlocks, MatchTheOneStripPathBitForBit) {
+    enum Shape { kStereoMusic, kLeftOnly, kRightOnly, kMono, kAntiphase };
+    constexpr int kFrames = 36000;
+    auto input = [](Shape shape, int n, double& left, double& right) {
+        const double a = 1.4 * testSignal(n, 44100), b = 1.4 * testSignal(n + 77, 44100);
+        // Stretches of digital silence on one side or both, long enough for the gate
+        // to close (after 8820 frames here) and open again inside a block.
+        const bool leftSilent = n % 30000 > 16000, rightSilent = n % 20000 > 7500 && n < 30000;
+        switch (shape) {
+            case kStereoMusic: left = leftSilent ? 0 : a; right = rightSilent ? 0 : b; break;
+            case kLeftOnly: left = leftSilent ? 0 : a; right = 0; break;
+            case kRightOnly: left = 0; right = rightSilent ? 0 : b; break;
+            case kMono: left = right = leftSilent ? 0 : a; break;
+            case kAntiphase: left = a; right = -a; break;
+        }
+    };
+    auto bits = [](double x) {
+        uint64_t u;
+        std::memcpy(&u, &x, sizeof u);
+        return u;
+    };
+    for (int32_t mode : {kModeDualMono, kModeMidSide, kModeStereo})
+        for (int32_t factor : {1, 2, 4, 8})
+            for (int limiter : {0, 1, 2})
+                for (Shape shape : {kStereoMusic, kLeftOnly, kRightOnly, kMono, kAntiphase}) {
+                    // The limiter after the mix, or off, at one factor.
+                    if (limiter != 0 && factor != 2) continue;
+                    Patch p;
+                    p.mode = mode;
+                    p.oversampling = factor;
+                    p.limiterPosition = limiter;
+                    p.ceilingDb = -3;
+                    p.release = 0.02;
+                    auto blocks = makeEngine(p), frames = makeEngine(p);
+                    std::vector<double> inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames);
+                    for (int n = 0; n < kFrames; ++n) input(shape, n, inL[n], inR[n]);
+                    for (int start = 0; start < kFrames; start += 1000)
+                        processBlock(*blocks, inL.data() + start, inR.data() + start, outL.data() + start,
+                                     outR.data() + start, 1000);
+                    bool same = true;
+                    for (int n = 0; n < kFrames && same; ++n) {
+                        double l, r;
+                        processSample(*frames, &l, &r, inL[n], inR[n]);
+                        same = bits(l) == bits(outL[n]) && bits(r) == bits(outR[n]);
+                        EXPECT_TRUE(same) << "mode " << mode << " x" << factor << " limiter " << limiter
+                                          << " shape " << shape << " frame " << n;
+                    }
+                    for (int c = 0; c < 2; ++c) {
+                        EXPECT_EQ(bits(blocks->channels[c].meterValue.load()),
+                                  bits(frames->channels[c].meterValue.load()));
+                        EXPECT_EQ(bits(blocks->channels[c].limiter.activity.load()),
+                                  bits(frames->channels[c].limiter.activity.load()));
+                        EXPECT_EQ(blocks->channels[c].active, frames->channels[c].active);
+                    }
+                }
 }
