@@ -45,7 +45,7 @@ inline double staticGain(GainCurve& c, double v) {
     return curveLevel(c, v) / v;
 }
 
-// The curves of two channels in two lanes, read once per input sample. The knee
+// The curves of two channels in two lanes, read once per run of samples. The knee
 // and the power law are each evaluated only when a lane needs them; a lane at
 // unity gain divides by 1 instead of by its level.
 struct GainCurveLanes {

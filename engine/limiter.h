@@ -89,24 +89,21 @@ struct LimiterLanes {
         // At unity gain and without a hold, a level below the ceiling does not
         // trigger; the step is the relax, which leaves the gain at exactly 1.
         if ((unity & (holdCount == Lanes::both(0))).bits() == 3 && (level > ceiling).bits() == 0) {
-            activity = activity - activity * activityDecay;
+            activity = decayedActivity();
             return s;
         }
         return limit(level, s);
     }
 
     PELTA_STEP void relax() {
-        Lanes relaxed = gain + (Lanes::both(1) - gain) * release;
-        gain = select(relaxed > Lanes::both(0.99), Lanes::both(1), relaxed);
-        activity = activity - activity * activityDecay;
+        gain = relaxedGain();
+        activity = decayedActivity();
     }
 
     // relax() in the lanes of `m` only.
     PELTA_STEP void relaxWhere(LaneMask m) {
-        Lanes relaxed = gain + (Lanes::both(1) - gain) * release;
-        relaxed = select(relaxed > Lanes::both(0.99), Lanes::both(1), relaxed);
-        gain = select(m, relaxed, gain);
-        activity = select(m, activity - activity * activityDecay, activity);
+        gain = select(m, relaxedGain(), gain);
+        activity = select(m, decayedActivity(), activity);
     }
 
     // The stereo link after each frame: both take the smaller gain.
@@ -135,6 +132,13 @@ struct LimiterLanes {
     }
 
 private:
+    // Limiter::relax's steps toward unity and of the activity meter.
+    Lanes relaxedGain() const {
+        const Lanes relaxed = gain + (Lanes::both(1) - gain) * release;
+        return select(relaxed > Lanes::both(0.99), Lanes::both(1), relaxed);
+    }
+    Lanes decayedActivity() const { return activity - activity * activityDecay; }
+
     // The limiting step: every branch of Limiter::run, each lane keeping its own.
     PELTA_STEP Lanes limit(Lanes level, Lanes s) {
         const LaneMask moving = gain != Lanes::both(1);
@@ -148,14 +152,13 @@ private:
         holdTarget = select(trigger, threshold / level, holdTarget);
         const Lanes attacked = gain - (gain - holdTarget) * attackCoef;
         const Lanes released = gain - (gain - holdTarget) * releaseFast;
-        Lanes relaxed = gain + (Lanes::both(1) - gain) * release;
-        relaxed = select(relaxed > Lanes::both(0.99), Lanes::both(1), relaxed);
+        const Lanes relaxed = relaxedGain();
         const LaneMask jump = trigger & atUnity;
         gain = select(jump, holdTarget, select(trigger | held, attacked, select(hot, released, relaxed)));
         release = select(jump, releaseFast, select(hot, release + (releaseFast - release) * releaseAdapt, release));
         release = select(level > ceiling, release - (release - releaseSlow) * releaseAdapt, release);
         holdCount = select(trigger, holdLength, select(held, holdCount - Lanes::both(1), holdCount));
-        activity = select(limiting, Lanes::both(1), activity - activity * activityDecay);
+        activity = select(limiting, Lanes::both(1), decayedActivity());
         return gain * s;
     }
 };
