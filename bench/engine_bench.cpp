@@ -177,7 +177,7 @@ void stereoFactors(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Compressing)->Apply(modesAndFactors);
 BENCHMARK(BM_CompressingScooped)->Apply(stereoFactors);
 BENCHMARK(BM_FallingSilent)->Args({6, 4})->ArgNames({"mode", "x"});
-BENCHMARK(BM_LeftOnly)->Apply(stereoFactors);
+BENCHMARK(BM_LeftOnly)->Apply(modesAndFactors);
 // Denormal-prone input, to be compared with BM_Compressing of the same mode and factor.
 BENCHMARK(BM_TailAfterBurst)->Apply(stereoFactors);
 BENCHMARK(BM_ConstantDenormal)->Apply(stereoFactors);

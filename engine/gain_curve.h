@@ -49,15 +49,15 @@ inline double staticGain(GainCurve& c, double v) {
 // and the power law are each evaluated only when a lane needs them; a lane at
 // unity gain divides by 1 instead of by its level.
 struct GainCurveLanes {
-    GainCurve& firstCurve;
-    GainCurve& secondCurve;
+    Relaxed<bool>* firstOverRange;  // where each lane latches its clip indicator
+    Relaxed<bool>* secondOverRange;
     LaneMask unity;     // slope exactly 1
     LaneMask powerLaw;  // slope above 0
     Lanes threshold, scale, kneeStart, kneeEnd, kneeCubic, kneeQuartic, limit;
     Lanes poly[9];
 
     GainCurveLanes(GainCurve& first, GainCurve& second)
-        : firstCurve(first), secondCurve(second),
+        : firstOverRange(&first.overRange), secondOverRange(&second.overRange),
           unity(Lanes(first.slope, second.slope) == Lanes::both(1)),
           powerLaw(Lanes(first.slope, second.slope) > Lanes::both(0)),
           threshold(first.threshold, second.threshold), scale(first.scale, second.scale),
@@ -90,8 +90,8 @@ struct GainCurveLanes {
     PELTA_STEP Lanes curveLevel(Lanes x, int lanesInUse) {
         const LaneMask over = x > limit;
         const int overBits = over.bits() & powerLaw.bits() & lanesInUse;
-        if (overBits & 1) firstCurve.overRange.store(true);
-        if (overBits & 2) secondCurve.overRange.store(true);
+        if (overBits & 1) firstOverRange->store(true);
+        if (overBits & 2) secondOverRange->store(true);
         x = select(over, limit, x);
         Lanes y = poly[8];
         for (int k = 7; k >= 0; --k) y = y * x + poly[k];

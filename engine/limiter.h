@@ -69,12 +69,15 @@ struct Limiter {
 struct LimiterLanes {
     Limiter& first;
     Limiter& second;
+    Relaxed<double>* firstActivity;  // where each lane shows its activity meter
+    Relaxed<double>* secondActivity;
     Lanes gain, release, holdTarget, holdCount, activity;
     BiquadLanes smoother;
     Lanes ceiling, threshold, attackCoef, releaseFast, releaseSlow, releaseAdapt, activityDecay, holdLength;
 
     LimiterLanes(Limiter& a, Limiter& b)
-        : first(a), second(b), gain(a.gain, b.gain), release(a.release, b.release),
+        : first(a), second(b), firstActivity(&a.activity), secondActivity(&b.activity), gain(a.gain, b.gain),
+          release(a.release, b.release),
           holdTarget(a.holdTarget, b.holdTarget), holdCount(a.holdCount, b.holdCount),
           activity(a.activity.load(), b.activity.load()), smoother(a.smoother, b.smoother),
           ceiling(a.limitCeiling, b.limitCeiling), threshold(a.limitThreshold, b.limitThreshold),
@@ -114,8 +117,8 @@ struct LimiterLanes {
 
     // The activity meters alone, for the editor while a run goes on.
     void showActivity() const {
-        first.activity.store(activity.first());
-        second.activity.store(activity.second());
+        firstActivity->store(activity.first());
+        secondActivity->store(activity.second());
     }
 
     void store() const {

@@ -37,19 +37,29 @@ struct GateCopy {
     }
 };
 
-// The part of an idle strip that does not run: its lane computes it anyway, and
-// what it computed is put back to what it was.
-struct RestingDetector {
+// What an idle strip's lane computes and the strip itself does not, put back
+// after the run. Beside an open strip in mid/side and stereo, whose output stage
+// runs on the idle strip's zeros, that is the detector; in "2 Mono", where an
+// idle strip passes its input through, it is the whole strip.
+struct RestingStrip {
     double history[4];
     int32_t noiseState;
     Biquad highPass[2], shelf, rectifier;
     EnvelopeFollower peakEnvelope;
+    bool whole;
+    EnvelopeFollower gainEnvelope;
+    Limiter limiter;
+    ScoopEq scoopWet, scoopDry;
+    Downsampler downsampler;
+    Biquad meterLowPass;
 
-    explicit RestingDetector(const ChannelProcessor& ch)
+    RestingStrip(const ChannelProcessor& ch, bool wholeStrip)
         : history{ch.upsampler.history[0], ch.upsampler.history[1], ch.upsampler.history[2],
                   ch.upsampler.history[3]},
           noiseState(ch.upsampler.noiseState), highPass{ch.sidechainHighPass[0], ch.sidechainHighPass[1]},
-          shelf(ch.sidechainShelf), rectifier(ch.rectifierLowPass), peakEnvelope(ch.peakEnvelope) {}
+          shelf(ch.sidechainShelf), rectifier(ch.rectifierLowPass), peakEnvelope(ch.peakEnvelope),
+          whole(wholeStrip), gainEnvelope(ch.gainEnvelope), limiter(ch.limiter), scoopWet(ch.scoopWet),
+          scoopDry(ch.scoopDry), downsampler(ch.downsampler), meterLowPass(ch.meterLowPass) {}
 
     void restore(ChannelProcessor& ch) const {
         for (int k = 0; k < 4; ++k) ch.upsampler.history[k] = history[k];
@@ -59,6 +69,13 @@ struct RestingDetector {
         ch.sidechainShelf = shelf;
         ch.rectifierLowPass = rectifier;
         ch.peakEnvelope = peakEnvelope;
+        if (!whole) return;
+        ch.gainEnvelope = gainEnvelope;
+        ch.limiter = limiter;
+        ch.scoopWet = scoopWet;
+        ch.scoopDry = scoopDry;
+        ch.downsampler = downsampler;
+        ch.meterLowPass = meterLowPass;
     }
 };
 
@@ -133,8 +150,17 @@ struct StripPair {
     bool oneIdle;
     LaneMask idle;
     Lanes restingAhead;
+    // In "2 Mono" the idle strip passes its input through and nothing of it runs:
+    // its lane's meters and clip indicators go to these sinks instead.
+    bool passThrough;
+    Relaxed<bool> clipSink{false};
+    Relaxed<double> meterSink{0.0};
+    Relaxed<bool>* firstClipped;
+    Relaxed<bool>* secondClipped;
+    Relaxed<double>* firstMeter;
+    Relaxed<double>* secondMeter;
 
-    StripPair(StereoEngine& engine, bool firstIdle, bool secondIdle)
+    StripPair(StereoEngine& engine, bool firstIdle, bool secondIdle, bool idlePassesThrough)
         : first(engine.channels[0]), second(engine.channels[1]), upsampler(first.upsampler, second.upsampler),
           inputGain(first.inputGain, second.inputGain),
           highPassLow(first.sidechainHighPass[0], second.sidechainHighPass[0]),
@@ -152,7 +178,22 @@ struct StripPair {
           dryOn(first.scoopOn && first.dryGain != 0), meterShowsGain(first.meterShowsGain),
           engineSaturates(engine.saturate), oneIdle(firstIdle || secondIdle),
           idle(Lanes(firstIdle ? 1 : 0, secondIdle ? 1 : 0) == Lanes::both(1)),
-          restingAhead(magnitude(upsampler.newestInput())) {}
+          restingAhead(magnitude(upsampler.newestInput())), passThrough(idlePassesThrough),
+          firstClipped(&first.satClipped), secondClipped(&second.satClipped), firstMeter(&first.meterValue),
+          secondMeter(&second.meterValue) {
+        if (!passThrough) return;
+        if (firstIdle) {
+            firstClipped = &clipSink;
+            firstMeter = &meterSink;
+            curve.firstOverRange = &clipSink;
+            limiters.firstActivity = &meterSink;
+        } else {
+            secondClipped = &clipSink;
+            secondMeter = &meterSink;
+            curve.secondOverRange = &clipSink;
+            limiters.secondActivity = &meterSink;
+        }
+    }
 
     void store() const {
         upsampler.store(first.upsampler, second.upsampler);
@@ -174,8 +215,8 @@ struct StripPair {
 
     void showMeter(Lanes level) {
         const Lanes shown = meter.run(level);
-        first.meterValue.store(shown.first());
-        second.meterValue.store(shown.second());
+        firstMeter->store(shown.first());
+        secondMeter->store(shown.second());
     }
 
     // Up to kChunk sub-samples of frames, stage by stage: each stage's loop is
@@ -226,7 +267,7 @@ struct StripPair {
                   },
                   [&](uint32_t i) {
                       if (saturate)
-                          wetPath[i] = applySaturation(drive, first.satClipped, second.satClipped, wetPath[i]);
+                          wetPath[i] = applySaturation(drive, *firstClipped, *secondClipped, wetPath[i]);
                   },
                   [&](uint32_t i) {
                       if (!limitPre) return;
@@ -265,8 +306,10 @@ struct StripPair {
             if (Mode == kModeMidSide) {
                 const Lanes other = exchanged(y);
                 y = firstOfEach(y + other, y - other);  // m + s, m - s
-                if (engineSaturates) y = applySaturation(drive, first.satClipped, second.satClipped, y);
+                if (engineSaturates) y = applySaturation(drive, *firstClipped, *secondClipped, y);
             }
+            // The idle strip of "2 Mono" gives its input back.
+            if (passThrough) y = select(idle, Lanes(inLeft[f], inRight[f]), y);
             outLeft[f] = y.first();
             outRight[f] = y.second();
         }
@@ -277,41 +320,43 @@ template <int32_t Mode, uint32_t Factor>
 uint32_t runPaired(StereoEngine& engine, const double* inLeft, const double* inRight, double* outLeft,
                    double* outRight, uint32_t frames) {
     // How far the gates keep taking frames the way they take the first one,
-    // decided ahead: the gate looks at the input alone. Both open, or in the
-    // modes that run both output stages whenever one strip is open (mid/side,
-    // stereo), one open and the other idle.
+    // decided ahead: the gate looks at the input alone. Both open, or one open and
+    // the other idle.
     GateCopy gate0(engine.channels[0]), gate1(engine.channels[1]);
-    GateStep kind0 = GateStep::other, kind1 = GateStep::other;
+    const Lanes x0 = stripInputs<Mode>(inLeft[0], inRight[0]);
+    const GateStep kind0 = GateCopy(gate0).step(x0.first()), kind1 = GateCopy(gate1).step(x0.second());
+    const bool bothOpen = kind0 == GateStep::open && kind1 == GateStep::open;
+    const bool oneIdle = (kind0 == GateStep::open && kind1 == GateStep::idle) ||
+                         (kind0 == GateStep::idle && kind1 == GateStep::open);
+    if (!bothOpen && !oneIdle) return 0;
     uint32_t run = 0;
     for (; run < frames; ++run) {
         const Lanes x = stripInputs<Mode>(inLeft[run], inRight[run]);
         GateCopy next0 = gate0, next1 = gate1;
-        const GateStep step0 = next0.step(x.first()), step1 = next1.step(x.second());
-        if (run == 0) {
-            kind0 = step0;
-            kind1 = step1;
-        }
-        if (step0 != kind0 || step1 != kind1) break;
+        if (next0.step(x.first()) != kind0 || next1.step(x.second()) != kind1) break;
         gate0 = next0;
         gate1 = next1;
     }
-    const bool bothOpen = kind0 == GateStep::open && kind1 == GateStep::open;
-    const bool oneIdle = Mode != kModeDualMono && ((kind0 == GateStep::open && kind1 == GateStep::idle) ||
-                                                   (kind0 == GateStep::idle && kind1 == GateStep::open));
-    if (run < kShortestRun || !(bothOpen || oneIdle)) return 0;
+    if (run < kShortestRun) return 0;
     gate0.store(engine.channels[0]);
     gate1.store(engine.channels[1]);
 
     ChannelProcessor& idleChannel = engine.channels[kind0 == GateStep::idle ? 0 : 1];
-    std::optional<RestingDetector> resting;
-    if (oneIdle) resting.emplace(idleChannel);
-    StripPair pair(engine, kind0 == GateStep::idle, kind1 == GateStep::idle);
+    const bool passThrough = oneIdle && Mode == kModeDualMono;
+    std::optional<RestingStrip> resting;
+    if (oneIdle) resting.emplace(idleChannel, passThrough);
+    StripPair pair(engine, kind0 == GateStep::idle, kind1 == GateStep::idle, passThrough);
     for (uint32_t start = 0; start < run; start += kChunk / Factor) {
         const uint32_t frames = run - start < kChunk / Factor ? run - start : kChunk / Factor;
         pair.runChunk<Mode, Factor>(inLeft + start, inRight + start, outLeft + start, outRight + start, frames);
     }
     pair.store();
     if (resting) resting->restore(idleChannel);
+    // What the idle strip of "2 Mono" does on each frame: its gate's idle step.
+    if (passThrough) {
+        SubSampleFrame unused;
+        for (uint32_t i = 0; i < run; ++i) passGate(idleChannel, 0.0, unused);
+    }
     return run;
 }
 
