@@ -151,7 +151,8 @@ struct StripPair {
     LaneMask idle;
     Lanes restingAhead;
     // In "2 Mono" the idle strip passes its input through and nothing of it runs:
-    // its lane's meters and clip indicators go to these sinks instead.
+    // its lane's meters, limiter activity and clip indicators go to these sinks
+    // instead (so the pair is never copied: it points into itself).
     bool passThrough;
     Relaxed<bool> clipSink{false};
     Relaxed<double> meterSink{0.0};
@@ -194,6 +195,9 @@ struct StripPair {
             limiters.secondActivity = &meterSink;
         }
     }
+
+    StripPair(const StripPair&) = delete;
+    StripPair& operator=(const StripPair&) = delete;
 
     void store() const {
         upsampler.store(first.upsampler, second.upsampler);
