@@ -1,7 +1,6 @@
 // The Windows DLL as a host sees it: loaded with LoadLibrary and driven only
 // through its entry point and effect record. The same checks as the Linux
 // library's, and a short render against the Linux build's output.
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,14 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "effect_calls.h"
 #include "plugin_module.h"
 #include "reference_render.h"
 
 namespace {
 
 #include "reference_table.inc"
-
-constexpr unsigned char kUntouched = 0x7f;
 
 class PluginDll : public ::testing::Test {
 protected:
@@ -39,19 +37,10 @@ protected:
     }
 
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0) {
-        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+        return dispatchTo(effect, opcode, index, value, ptr, opt);
     }
-
-    // The text an opcode writes, checked to stay within maxChars and a terminator.
     std::string text(int32_t opcode, int32_t index, size_t maxChars, intptr_t value = 0) {
-        std::vector<unsigned char> buffer(256, kUntouched);
-        dispatch(opcode, index, value, buffer.data());
-        if (buffer[0] == kUntouched) return "<untouched>";
-        const auto end = std::find(buffer.begin(), buffer.end(), '\0');
-        EXPECT_LE(static_cast<size_t>(end - buffer.begin()), maxChars) << "opcode " << opcode;
-        for (auto it = end + 1; it < buffer.end(); ++it)
-            EXPECT_EQ(*it, kUntouched) << "opcode " << opcode << " wrote past its text";
-        return std::string(buffer.begin(), end);
+        return writtenText(effect, opcode, index, maxChars, value);
     }
     std::string display(int32_t index) { return text(effGetParamDisplay, index, 8); }
 
@@ -64,23 +53,7 @@ HMODULE PluginDll::module = nullptr;
 PluginEntryProc PluginDll::entry = nullptr;
 
 TEST_F(PluginDll, ReportsItsIdentity) {
-    EXPECT_EQ(effect->magic, vst2FourCharCode("VstP"));
-    EXPECT_EQ(effect->numInputs, 2);
-    EXPECT_EQ(effect->numOutputs, 2);
-    EXPECT_EQ(effect->numPrograms, 16);
-    EXPECT_EQ(effect->numParams, 21);
-    EXPECT_EQ(effect->flags, 0x1019);
-    EXPECT_EQ(effect->initialDelay, 2);
-    EXPECT_EQ(effect->uniqueID, 0x50454C32);
-    EXPECT_EQ(effect->version, 1);
-    EXPECT_NE(effect->processReplacing, nullptr);
-    EXPECT_NE(effect->processDoubleReplacing, nullptr);
-    EXPECT_EQ(dispatch(effGetVstVersion), 2400);
-    EXPECT_EQ(dispatch(effGetVendorVersion), 200);
-    EXPECT_EQ(dispatch(effGetPlugCategory), kPlugCategEffect);
-    EXPECT_EQ(text(effGetEffectName, 0, 32), "Pelta");
-    EXPECT_EQ(text(effGetProductString, 0, 64), "Pelta");
-    EXPECT_EQ(text(effGetVendorString, 0, 64), PELTA_VENDOR_STRING);
+    expectPeltaIdentity(effect);
     char canDo[] = "receiveVstMidiEvent";
     EXPECT_EQ(dispatch(effCanDo, 0, 0, canDo), 0);
 }
@@ -88,18 +61,8 @@ TEST_F(PluginDll, ReportsItsIdentity) {
 TEST(PluginDllEntry, BothNamesRefuseHostsThatAnswerNoVersion) {
     HMODULE module = loadPlugin();
     ASSERT_NE(module, nullptr) << "LoadLibrary failed with error " << GetLastError();
-    for (const char* name : {"VSTPluginMain", "main"}) {
-        const PluginEntryProc entry = pluginEntry(module, name);
-        ASSERT_NE(entry, nullptr) << name;
-        testHost() = TestHost{};
-        testHost().version = 0;
-        EXPECT_EQ(entry(testHostCallback), nullptr) << name;
-        EXPECT_EQ(entry(nullptr), nullptr) << name;
-        testHost().version = kVstVersion;
-        AEffect* effect = entry(testHostCallback);
-        ASSERT_NE(effect, nullptr) << name;
-        EXPECT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0), 1);
-    }
+    for (const char* name : {"VSTPluginMain", "main"})
+        expectEntryRefusesHostsWithoutVersion(pluginEntry(module, name), name);
     FreeLibrary(module);
 }
 

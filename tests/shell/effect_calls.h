@@ -1,0 +1,70 @@
+#pragma once
+// What the module tests ask of a loaded effect record, the same for the Linux
+// library and the Windows DLLs: the texts opcodes write, the identity every build
+// reports, and entry points that refuse a host without a version.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "aeffect.h"
+#include "test_host.h"
+
+// What a host's buffer holds where the effect wrote nothing.
+constexpr unsigned char kUntouched = 0x7f;
+
+inline intptr_t dispatchTo(AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t value = 0,
+                           void* ptr = nullptr, float opt = 0) {
+    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+}
+
+// The text an opcode writes, checking that it stays within maxChars and a
+// terminator; "<untouched>" when the opcode wrote nothing.
+inline std::string writtenText(AEffect* effect, int32_t opcode, int32_t index, size_t maxChars,
+                               intptr_t value = 0) {
+    std::vector<unsigned char> buffer(256, kUntouched);
+    dispatchTo(effect, opcode, index, value, buffer.data());
+    if (buffer[0] == kUntouched) return "<untouched>";
+    const auto end = std::find(buffer.begin(), buffer.end(), '\0');
+    EXPECT_LE(static_cast<size_t>(end - buffer.begin()), maxChars) << "opcode " << opcode;
+    for (auto it = end + 1; it < buffer.end(); ++it)
+        EXPECT_EQ(*it, kUntouched) << "opcode " << opcode << " wrote past its text";
+    return std::string(buffer.begin(), end);
+}
+
+// The record's fields and the answers by which a host knows Pelta.
+inline void expectPeltaIdentity(AEffect* effect) {
+    EXPECT_EQ(effect->magic, vst2FourCharCode("VstP"));
+    EXPECT_EQ(effect->numInputs, 2);
+    EXPECT_EQ(effect->numOutputs, 2);
+    EXPECT_EQ(effect->numPrograms, 16);
+    EXPECT_EQ(effect->numParams, 21);
+    EXPECT_EQ(effect->flags, 0x1019);
+    EXPECT_EQ(effect->initialDelay, 2);
+    EXPECT_EQ(effect->uniqueID, 0x50454C32);
+    EXPECT_EQ(effect->version, 1);
+    EXPECT_NE(effect->processReplacing, nullptr);
+    EXPECT_NE(effect->processDoubleReplacing, nullptr);
+    EXPECT_EQ(dispatchTo(effect, effGetVstVersion), 2400);
+    EXPECT_EQ(dispatchTo(effect, effGetVendorVersion), 200);
+    EXPECT_EQ(dispatchTo(effect, effGetPlugCategory), kPlugCategEffect);
+    EXPECT_EQ(writtenText(effect, effGetEffectName, 0, 32), "Pelta");
+    EXPECT_EQ(writtenText(effect, effGetProductString, 0, 64), "Pelta");
+    EXPECT_EQ(writtenText(effect, effGetVendorString, 0, 64), PELTA_VENDOR_STRING);
+}
+
+// An entry point gives no effect to a host that answers no version (or to no host
+// at all), and a working effect to one that does.
+inline void expectEntryRefusesHostsWithoutVersion(PluginEntryProc entry, const char* name) {
+    ASSERT_NE(entry, nullptr) << name;
+    testHost() = TestHost{};
+    testHost().version = 0;
+    EXPECT_EQ(entry(testHostCallback), nullptr) << name;
+    EXPECT_EQ(entry(nullptr), nullptr) << name;
+    testHost().version = kVstVersion;
+    AEffect* effect = entry(testHostCallback);
+    ASSERT_NE(effect, nullptr) << name;
+    EXPECT_EQ(dispatchTo(effect, effClose), 1);
+}
