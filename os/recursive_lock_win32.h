@@ -1,13 +1,7 @@
 #pragma once
 // The effect's lock on Windows: a critical section, which a thread may enter
 // again while it holds it.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows_api.h"
 
 namespace os {
 

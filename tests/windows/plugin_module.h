@@ -1,13 +1,7 @@
 #pragma once
 // The plug-in DLL as a host loads it: LoadLibrary and GetProcAddress, with the
 // same scripted host as the Linux tests.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows_api.h"
 
 #include <cstdint>
 

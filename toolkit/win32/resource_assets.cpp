@@ -1,9 +1,6 @@
 // findAsset on Windows: the PNG files are resources of type "PNG" numbered like
 // the assets, inside the module set by setAssetModule.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "windows_api.h"
 
 #include <atomic>
 #include <map>

@@ -1,13 +1,7 @@
 // The draw context on Windows: our own compositor over the premultiplied ARGB
 // pixels, rounding as the Linux backend's image library does, so that both
 // draw the same image; text is rasterised by GDI into a coverage mask.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows_api.h"
 
 #include <algorithm>
 #include <memory>

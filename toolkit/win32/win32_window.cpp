@@ -2,13 +2,7 @@
 // frame's image with StretchDIBits. Mouse and wheel messages arrive through
 // the host's message loop; they are queued and handed to the frame at its idle
 // pass, as the Linux backend hands on the events it reads.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows_api.h"
 #include <windowsx.h>
 
 #include <memory>
