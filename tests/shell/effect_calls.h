@@ -4,6 +4,7 @@
 // reports, and entry points that refuse a host without a version.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,27 @@ inline std::string writtenText(AEffect* effect, int32_t opcode, int32_t index, s
     for (auto it = end + 1; it < buffer.end(); ++it)
         EXPECT_EQ(*it, kUntouched) << "opcode " << opcode << " wrote past its text";
     return std::string(buffer.begin(), end);
+}
+
+// A parameter set to `value` reads back as `stored` and shows `shown`; NaN, from
+// a host's arithmetic, leaves the value before it in place.
+struct ParameterCase {
+    int32_t index;
+    float value;
+    float stored;
+    const char* shown;
+};
+
+inline void expectParameterCase(AEffect* effect, const ParameterCase& c) {
+    effect->setParameter(effect, c.index, c.value);
+    EXPECT_EQ(effect->getParameter(effect, c.index), c.stored) << c.index << " at " << c.value;
+    EXPECT_EQ(writtenText(effect, effGetParamDisplay, c.index, 8), c.shown) << c.index << " at " << c.value;
+}
+
+inline void expectNaNIgnored(AEffect* effect) {
+    effect->setParameter(effect, 5, 0.25f);
+    effect->setParameter(effect, 5, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(effect->getParameter(effect, 5), 0.25f);
 }
 
 // The record's fields and the answers by which a host knows Pelta.

@@ -136,24 +136,12 @@ TEST_F(PluginLibrary, ParameterValuesRoundTrip) {
 
 TEST_F(PluginLibrary, ValuesOutsideTheContractAreClampedOrIgnored) {
     constexpr float inf = std::numeric_limits<float>::infinity();
-    struct Case {
-        int32_t index;
-        float value;
-        float stored;
-        const char* shown;
-    };
-    const Case cases[] = {
+    const ParameterCase cases[] = {
         {11, 1.5f, 1, "8x"},    {13, 2, 1, "-6"},     {10, 7, 1, "Stereo"}, {3, -1, 0, "1"},
         {0, inf, 1, "260"},     {0, -inf, 0, "Off"},  {14, -0.0f, 0, "Pre"},
     };
-    for (const Case& c : cases) {
-        effect->setParameter(effect, c.index, c.value);
-        EXPECT_EQ(effect->getParameter(effect, c.index), c.stored) << c.index << " at " << c.value;
-        EXPECT_EQ(display(c.index), c.shown) << c.index << " at " << c.value;
-    }
-    effect->setParameter(effect, 5, 0.25f);
-    effect->setParameter(effect, 5, std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ(effect->getParameter(effect, 5), 0.25f);
+    for (const ParameterCase& c : cases) expectParameterCase(effect, c);
+    expectNaNIgnored(effect);
 }
 
 TEST_F(PluginLibrary, IndicesOutOfRangeReadAndWriteNothing) {

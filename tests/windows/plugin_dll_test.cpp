@@ -89,24 +89,12 @@ TEST_F(PluginDll, ParameterValuesRoundTripAndClamp) {
         effect->setParameter(effect, i, 0.37f);
         EXPECT_NEAR(effect->getParameter(effect, i), 0.37f, 1e-7) << i;
     }
-    struct Case {
-        int32_t index;
-        float value;
-        float stored;
-        const char* shown;
-    };
     constexpr float inf = std::numeric_limits<float>::infinity();
-    const Case cases[] = {{0, 0, 0, "Off"},       {5, 1, 1, "inf"},     {10, 0.5f, 0.5f, "Mid."},
+    const ParameterCase cases[] = {{0, 0, 0, "Off"},       {5, 1, 1, "inf"},     {10, 0.5f, 0.5f, "Mid."},
                           {11, 1.5f, 1, "8x"},    {13, 2, 1, "-6"},     {0, -inf, 0, "Off"},
                           {1, 0, 0, "-40.0"},     {5, static_cast<float>(2.9 / 9.9), static_cast<float>(2.9 / 9.9), "4.0"}};
-    for (const Case& c : cases) {
-        effect->setParameter(effect, c.index, c.value);
-        EXPECT_EQ(effect->getParameter(effect, c.index), c.stored) << c.index << " at " << c.value;
-        EXPECT_EQ(display(c.index), c.shown) << c.index << " at " << c.value;
-    }
-    effect->setParameter(effect, 5, 0.25f);
-    effect->setParameter(effect, 5, std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ(effect->getParameter(effect, 5), 0.25f);
+    for (const ParameterCase& c : cases) expectParameterCase(effect, c);
+    expectNaNIgnored(effect);
     EXPECT_TRUE(testHost().automated.empty());
 }
 
