@@ -106,7 +106,7 @@ def main():
     args = parser.parse_args()
 
     render = os.path.join(args.build, "render", "pelta-render")
-    pelta = os.path.join(args.build, "shell", "Pelta.so")
+    pelta = os.path.join(args.build, "vst2", "Pelta.so")
     baseline = os.path.join(args.build, "tests", "render", "fake_vst_delay.so")
     lsp = args.lsp or next((p for p in LSP_CANDIDATES if os.path.exists(p)), None)
     for path, what in ((render, "pelta-render"), (pelta, "the Pelta plug-in"), (baseline, "fake_vst_delay.so")):

@@ -1,7 +1,11 @@
 #pragma once
 // The editor window's fixed layout: bitmap numbers, control rectangles, tags and
-// knob sweeps. Rectangles are left, top, right, bottom in window pixels.
+// knob sweeps, read by the editor, the artwork generator and the tests. Rectangles
+// are left, top, right, bottom in window pixels; a parameter's control carries the
+// parameter's number as its tag.
 #include <cstdint>
+
+#include "parameter_info.h"
 
 namespace layout {
 
@@ -46,11 +50,11 @@ enum ControlTag : int32_t {
 
 // Angles in radians, counter-clockwise from 3 o'clock; a negative range sweeps clockwise.
 struct Sweep {
-    float start, range;
+    double start, range;
 };
-constexpr Sweep kSweepFull{3.8179078f, -4.473628f};
-constexpr Sweep kSweepMode{2.9482102f, -2.7436576f};
-constexpr Sweep kSweepFactor{2.2539182f, -1.3025392f};
+constexpr Sweep kSweepFull{3.8179078, -4.473628};
+constexpr Sweep kSweepMode{2.9482102, -2.7436576};
+constexpr Sweep kSweepFactor{2.2539182, -1.3025392};
 
 struct KnobPlace {
     int32_t tag;  // the parameter number
@@ -61,18 +65,18 @@ struct KnobPlace {
 
 // In member order, which is also the creation and drawing order.
 constexpr KnobPlace kKnobs[] = {
-    {0, {55, 35, 143, 123}, kKnobBitmap, kSweepFull},
-    {3, {56, 148, 144, 236}, kKnobBitmap, kSweepFull},
-    {4, {55, 259, 143, 347}, kKnobBitmap, kSweepFull},
-    {5, {55, 370, 143, 458}, kKnobBitmap, kSweepFull},
-    {1, {229, 259, 317, 347}, kKnobBitmap, kSweepFull},
-    {2, {229, 371, 317, 459}, kKnobBitmap, kSweepFull},
-    {7, {382, 260, 470, 348}, kKnobBitmap, kSweepFull},
-    {9, {382, 371, 470, 459}, kKnobBitmap, kSweepFull},
-    {6, {536, 36, 624, 124}, kKnobBitmap, kSweepFull},
-    {8, {536, 148, 624, 236}, kKnobBitmap, kSweepFull},
-    {10, {537, 260, 625, 348}, kModeKnobBitmap, kSweepMode},
-    {11, {534, 371, 622, 459}, kFactorKnobBitmap, kSweepFactor},
+    {kFilter, {55, 35, 143, 123}, kKnobBitmap, kSweepFull},
+    {kAttack, {56, 148, 144, 236}, kKnobBitmap, kSweepFull},
+    {kRelease, {55, 259, 143, 347}, kKnobBitmap, kSweepFull},
+    {kRatio, {55, 370, 143, 458}, kKnobBitmap, kSweepFull},
+    {kThreshold, {229, 259, 317, 347}, kKnobBitmap, kSweepFull},
+    {kKnee, {229, 371, 317, 459}, kKnobBitmap, kSweepFull},
+    {kMakeup, {382, 260, 470, 348}, kKnobBitmap, kSweepFull},
+    {kDryWet, {382, 371, 470, 459}, kKnobBitmap, kSweepFull},
+    {kLimiter, {536, 36, 624, 124}, kKnobBitmap, kSweepFull},
+    {kMidScoop, {536, 148, 624, 236}, kKnobBitmap, kSweepFull},
+    {kStereoMode, {537, 260, 625, 348}, kModeKnobBitmap, kSweepMode},
+    {kOversampling, {534, 371, 622, 459}, kFactorKnobBitmap, kSweepFactor},
 };
 constexpr int kNumKnobs = sizeof kKnobs / sizeof kKnobs[0];
 constexpr int kKnobFrameHeight = 88;
@@ -86,7 +90,7 @@ struct Place {
 constexpr Rect kWindow{0, 0, 672, 504};
 constexpr Place kCaptionOverlay{0, kWindow, kCaptionBitmap};
 constexpr Place kFilterSwitch{kFilterSwitchTag, {178, 67, 208, 97}, kSwitchBitmap};
-constexpr Place kAttackModeSwitch{12, {179, 178, 209, 208}, kSwitchBitmap};
+constexpr Place kAttackModeSwitch{kAttackMode, {179, 178, 209, 208}, kSwitchBitmap};
 constexpr Place kMeterSourceSwitch{kMeterSourceTag, {463, 178, 493, 208}, kSwitchBitmap};
 constexpr Place kLimiterLamp{kLimiterLampTag, {462, 68, 492, 97}, kLampBitmap};
 constexpr Place kMeter{kMeterTag, {275, 88, 415, 167}, kMeterBitmap};
@@ -98,12 +102,12 @@ constexpr Place kOptionsArrow{kOptionsArrowTag, {3, 488, 13, 502}, kArrowBitmap}
 
 // The option column, stacked upward from y = 502, in member order.
 constexpr Place kOptionButtons[] = {
-    {18, {19, 488, 155, 502}, kDitherLinesBitmap},
-    {17, {19, 470, 155, 484}, kRenderLinesBitmap},
-    {16, {19, 442, 155, 456}, kBypassLinesBitmap},
-    {15, {19, 424, 155, 438}, kSaturationLinesBitmap},
-    {14, {19, 406, 155, 420}, kLimiterLinesBitmap},
-    {13, {19, 388, 155, 402}, kInputLinesBitmap},
+    {kDither, {19, 488, 155, 502}, kDitherLinesBitmap},
+    {kRender8x, {19, 470, 155, 484}, kRenderLinesBitmap},
+    {kBypass, {19, 442, 155, 456}, kBypassLinesBitmap},
+    {kSaturationMode, {19, 424, 155, 438}, kSaturationLinesBitmap},
+    {kLimiterMode, {19, 406, 155, 420}, kLimiterLinesBitmap},
+    {kInput, {19, 388, 155, 402}, kInputLinesBitmap},
 };
 constexpr int kNumOptionButtons = sizeof kOptionButtons / sizeof kOptionButtons[0];
 constexpr int kOptionLineHeight = 14;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <mutex>
 
-#include "audioeffect.h"
 #include "canimknob.h"
 #include "caption_language.h"
 #include "cbitmap.h"
@@ -16,7 +15,6 @@
 #include "ctextlabel.h"
 #include "meter_scale.h"
 #include "parameter_info.h"
-#include "stereo_engine.h"
 
 namespace {
 
@@ -45,12 +43,8 @@ int32_t framesOf(const CBitmap* bitmap, int32_t frameHeight) { return bitmap->ge
 
 }  // namespace
 
-PeltaGUI::PeltaGUI(AudioEffect* effect, os::RecursiveLock& effectLock, const ParameterInfo* parameters)
-    : AEffGUIEditor(effect), effectLock(effectLock), parameters(parameters), background(new CBitmap(kPanelBitmap)) {
-    rect.top = 0;
-    rect.left = 0;
-    rect.bottom = static_cast<int16_t>(background->getHeight());
-    rect.right = static_cast<int16_t>(background->getWidth());
+PeltaGUI::PeltaGUI(EditorEffect& effect) : effect(effect), background(new CBitmap(kPanelBitmap)) {
+    rect = CRect(0, 0, background->getWidth(), background->getHeight());
 }
 
 PeltaGUI::~PeltaGUI() {
@@ -79,28 +73,27 @@ void PeltaGUI::releaseBitmaps() {
 bool PeltaGUI::open(void* parent) {
     // Some hosts open again without closing: the new parent replaces the old one.
     if (frame != nullptr) close();
-    AEffGUIEditor::open(parent);
+    CEditor::open(parent);
     for (int i = 0; i < kNumLoadedBitmaps; ++i) bitmaps[i] = new CBitmap(kLoadedBitmaps[i]);
 
     CFrame* window = new CFrame(CRect(0, 0, background->getWidth(), background->getHeight()), parent, this);
     if (!window->isValid()) {
         window->forget();
         releaseBitmaps();
-        AEffGUIEditor::close();
+        CEditor::close();
         return false;
     }
     window->setBackground(background);
-    rect.right = static_cast<int16_t>(background->getWidth());
-    rect.bottom = static_cast<int16_t>(background->getHeight());
+    rect = CRect(0, 0, background->getWidth(), background->getHeight());
     frame = window;
 
     std::lock_guard<CFrame> holdFrame(*frame);
     buildControls();
     // Published last: from here on the effect's notifications reach the controls,
     // and none can slip in between reading the values and publishing.
-    std::lock_guard<os::RecursiveLock> holdEffect(effectLock);
+    std::lock_guard<os::RecursiveLock> holdEffect(effect.effectLock());
     published = true;
-    for (int32_t i = 0; i < kNumParameters; ++i) setParameter(i, effect->getParameter(i));
+    for (int32_t i = 0; i < kNumParameters; ++i) setParameter(i, effect.parameterValue(i));
     return true;
 }
 
@@ -118,9 +111,9 @@ void PeltaGUI::buildControls() {
         CBitmap* strip = loaded(place.bitmap);
         knobs[i] = new CAnimKnob(toRect(place.rect), this, place.tag, framesOf(strip, kKnobFrameHeight),
                                  kKnobFrameHeight, strip, CPoint(0, 0));
-        knobs[i]->setStartAngle(place.sweep.start);
-        knobs[i]->setRangeAngle(place.sweep.range);
-        knobs[i]->setWheelInc(wheelIncrement(parameters[place.tag].definition()));
+        knobs[i]->setStartAngle(static_cast<float>(place.sweep.start));
+        knobs[i]->setRangeAngle(static_cast<float>(place.sweep.range));
+        knobs[i]->setWheelInc(wheelIncrement(kParameterDefinitions[place.tag]));
         frame->addView(knobs[i]);
     }
 
@@ -174,7 +167,7 @@ void PeltaGUI::close() {
         {
             // Withdrawn first: no notification may reach a control that is going.
             std::lock_guard<CFrame> holdFrame(*frame);
-            std::lock_guard<os::RecursiveLock> holdEffect(effectLock);
+            std::lock_guard<os::RecursiveLock> holdEffect(effect.effectLock());
             published = false;
         }
         for (CNButton*& button : optionButtons) {
@@ -192,7 +185,7 @@ void PeltaGUI::close() {
         optionsShown = false;
         releaseBitmaps();
     }
-    AEffGUIEditor::close();
+    CEditor::close();
 }
 
 CControl* PeltaGUI::findControl(int32_t tag) const {
@@ -213,12 +206,12 @@ void PeltaGUI::setParameter(int32_t index, float value) {
         if (value == 0) {
             filterSwitch->setValue(0);
         } else {
-            findControl(kFilter)->setValue(effect->getParameter(kFilter));
+            findControl(kFilter)->setValue(effect.parameterValue(kFilter));
             filterSwitch->setValue(1);
         }
         return;
     }
-    if (CControl* control = findControl(index)) control->setValue(effect->getParameter(index));
+    if (CControl* control = findControl(index)) control->setValue(effect.parameterValue(index));
 }
 
 float PeltaGUI::filterKnobValue() const {
@@ -230,16 +223,13 @@ void PeltaGUI::valueChanged(CControl* control) {
     if (frame == nullptr) return;
     const int32_t tag = control->getTag();
     if (tag == kFilter) {
-        if (filterSwitch->getValue() == 1) effect->setParameterAutomated(kFilter, filterKnobValue());
+        if (filterSwitch->getValue() == 1) effect.changeParameter(kFilter, filterKnobValue());
     } else if (tag > kFilter && tag <= kLastControlledParameter) {
-        effect->setParameterAutomated(tag, control->getValue());
+        effect.changeParameter(tag, control->getValue());
     } else if (tag == kFilterSwitchTag) {
-        effect->setParameterAutomated(kFilter, control->getValue() == 1 ? filterKnobValue() : 0.0f);
+        effect.changeParameter(kFilter, control->getValue() == 1 ? filterKnobValue() : 0.0f);
     } else if (tag == kMeterSourceTag) {
-        if (engineView == nullptr) return;
-        // The audio thread reads the flag under the lock, once per block.
-        std::lock_guard<os::RecursiveLock> hold(effectLock);
-        for (ChannelProcessor& channel : engineView->channels) channel.meterShowsGain = control->getValue() == 0;
+        effect.setMeterShowsGain(control->getValue() == 0);
     } else if (tag == kLanguageTag) {
         captionOverlay->setValue(control->getValue());
         captionOverlay->setDirty();
@@ -266,27 +256,39 @@ void PeltaGUI::toggleOptions() {
 void PeltaGUI::idle() {
     if (frame == nullptr) return;
     std::lock_guard<CFrame> hold(*frame);
-    if (engineView != nullptr) {
-        readMeters();
-        showClips();
-    }
+    readMeters();
+    showClips();
     if (!isInIdleStuff()) frame->idle();
 }
 
+namespace {
+
+// The parameter a control's gesture is about, or -1 for a control that sets none.
+int32_t gestureParameter(int32_t tag) {
+    if (tag >= 0 && tag <= kLastControlledParameter) return tag;
+    return tag == kFilterSwitchTag ? kFilter : -1;
+}
+
+}  // namespace
+
+bool PeltaGUI::beginEdit(int32_t tag) {
+    const int32_t index = gestureParameter(tag);
+    if (index < 0) return false;
+    effect.beginGesture(index);
+    return true;
+}
+
+bool PeltaGUI::endEdit(int32_t tag) {
+    const int32_t index = gestureParameter(tag);
+    if (index < 0) return false;
+    effect.endGesture(index);
+    return true;
+}
+
 void PeltaGUI::readMeters() {
-    const StereoEngine& engine = *engineView;
-    const ChannelProcessor& first = engine.channels[0];
-    const ChannelProcessor& second = engine.channels[1];
-    double reading = first.meterValue;
-    double activity = first.limiter.activity;
-    if (usesBothChannels(engine.stereoMode)) {
-        const double other = second.meterValue;
-        // More gain reduction, or the louder input.
-        reading = second.meterShowsGain ? std::min(reading, other) : std::max(reading, other);
-        activity = std::max(activity, second.limiter.activity.load());
-    }
-    levelSum += reading;
-    activitySum += activity;
+    const EditorEffect::MeterReading reading = effect.meterReading();
+    levelSum += reading.level;
+    activitySum += reading.limiterActivity;
     ++readingCount;
 
     const uint32_t now = getTicks();
@@ -303,7 +305,7 @@ void PeltaGUI::readMeters() {
 
 void PeltaGUI::showClips() {
     const uint32_t now = getTicks();
-    if (takeClipFlags(*engineView)) {
+    if (effect.takeClipFlags()) {
         if (!clipShown) versionLabel->setFontColor(kRedCColor);
         clipShown = true;
         clipTick = now;

@@ -2,29 +2,26 @@
 // The plug-in's window: a 672 x 504 panel drawn from bitmaps, with twelve knobs,
 // three lever switches, a needle meter, a limiter lamp, the caption overlay, the
 // version label that doubles as a clip indicator, and a fold-out column of six
-// option buttons. It follows the effect's parameters and reads the engine's meters.
+// option buttons. It follows the effect's parameters and shows its meters; it
+// knows the effect only through EditorEffect, and no plug-in format at all.
 #include <cstdint>
 
-#include "aeffguieditor.h"
 #include "ccontrol.h"
+#include "ceditor.h"
+#include "editor_effect.h"
 #include "layout.h"
-#include "recursive_lock.h"
 
-class AudioEffect;
 class CAnimKnob;
 class CBitmap;
 class CMovieBitmap;
 class CNButton;
 class COnOffButton;
 class CTextLabel;
-class ParameterInfo;
-struct StereoEngine;
 
-class PeltaGUI : public AEffGUIEditor, public CControlListener {
+class PeltaGUI : public CEditor, public CControlListener {
 public:
-    // effectLock: the effect's lock; parameters: its 21 descriptors. Both, like
-    // the effect, outlive the editor.
-    PeltaGUI(AudioEffect* effect, os::RecursiveLock& effectLock, const ParameterInfo* parameters);
+    // The effect outlives the editor.
+    explicit PeltaGUI(EditorEffect& effect);
     // Closes an open window first.
     ~PeltaGUI() override;
 
@@ -34,6 +31,10 @@ public:
     bool open(void* parent) override;
     void close() override;
     void idle() override;
+    // A gesture on a control, handed to the effect for the parameter the control
+    // sets (the filter switch sets Filter); controls that set no parameter make none.
+    bool beginEdit(int32_t tag) override;
+    bool endEdit(int32_t tag) override;
 
     // The effect's notification of a parameter change, from any thread, under the
     // effect's lock. Stores control values only; drawing waits for idle.
@@ -43,9 +44,6 @@ public:
 
     // The parameter control with this tag, or null.
     CControl* findControl(int32_t tag) const;
-
-    // Set by the effect once its engine is built, cleared before it goes.
-    void setEngine(StereoEngine* engine) { engineView = engine; }
 
     // The caption language of every window in the process: -1 undecided, 0
     // Russian captions only, 1 the English overlay.
@@ -62,8 +60,7 @@ private:
     // Whether the user's Filter knob position is meant (the switch is on).
     float filterKnobValue() const;
 
-    os::RecursiveLock& effectLock;
-    const ParameterInfo* parameters;
+    EditorEffect& effect;
 
     CBitmap* background = nullptr;
     CBitmap* bitmaps[layout::kNumLoadedBitmaps] = {};
@@ -87,7 +84,6 @@ private:
     bool clipShown = false;
     uint32_t clipTick = 0;
 
-    StereoEngine* engineView = nullptr;
     // The controls are complete and may be set from other threads. Written and
     // read only under the effect's lock.
     bool published = false;

@@ -6,17 +6,33 @@
 #include <new>
 
 #include "cframe.h"
+#include "editor_effect.h"
+#include "effect_core.h"
 #include "failure.h"
 #include "pelta_gui.h"
-#include "shell/plugin.h"
 
 namespace render {
 
 namespace {
 
-intptr_t VST2_CALL screenshotHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? kVstVersion : 0;
-}
+// The editor's view of an effect core of its own; no host to tell of gestures.
+class ScreenshotEffect : public EditorEffect {
+public:
+    EffectCore core;
+
+    float parameterValue(int32_t index) override { return core.getParameter(index); }
+    void parameterDisplay(int32_t index, char* text) override { core.parameterDisplay(index, text); }
+    void beginGesture(int32_t) override {}
+    void changeParameter(int32_t index, float value) override { core.setParameter(index, value); }
+    void endGesture(int32_t) override {}
+    MeterReading meterReading() override {
+        const EffectCore::MeterReading reading = core.meterReading();
+        return {reading.level, reading.limiterActivity};
+    }
+    bool takeClipFlags() override { return core.takeClipFlags(); }
+    void setMeterShowsGain(bool showsGain) override { core.setMeterShowsGain(showsGain); }
+    os::RecursiveLock& effectLock() override { return core.effectLock(); }
+};
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -24,11 +40,11 @@ std::string lower(std::string text) {
 }
 
 // As for rendering: the exact name, then the name in any case, then the number.
-int32_t programNumber(::plugin& effect, const std::string& name) {
+int32_t programNumber(const EffectCore& core, const std::string& name) {
     char text[kProgramNameChars + 1] = {};
     for (const bool ignoreCase : {false, true}) {
         for (int32_t i = 0; i < kNumPrograms; ++i) {
-            effect.getProgramNameIndexed(0, i, text);
+            core.programNameIndexed(i, text);
             if (ignoreCase ? lower(text) == lower(name) : name == text) return i;
         }
     }
@@ -41,17 +57,18 @@ int32_t programNumber(::plugin& effect, const std::string& name) {
 }  // namespace
 
 void writeScreenshot(const std::string& path, const std::string& program, Captions captions) {
-    std::unique_ptr<::plugin> effect;
+    std::unique_ptr<ScreenshotEffect> effect;
+    std::unique_ptr<PeltaGUI> editor;
     try {
-        effect = std::make_unique<::plugin>(screenshotHost);
+        effect = std::make_unique<ScreenshotEffect>();
+        editor = std::make_unique<PeltaGUI>(*effect);
     } catch (const std::bad_alloc&) {
         throw Failure("out of memory while building the effect");
     }
-    if (!program.empty()) effect->setProgram(programNumber(*effect, program));
+    if (!program.empty()) effect->core.setProgram(programNumber(effect->core, program));
     if (captions == Captions::english) PeltaGUI::setLanguageChoice(1.0f);
     if (captions == Captions::russian) PeltaGUI::setLanguageChoice(0.0f);
 
-    PeltaGUI* editor = effect->editor();
     if (!editor->open(nullptr)) throw Failure("cannot draw the editor window");
     editor->idle();
     if (!editor->getFrame()->writePng(path.c_str())) throw Failure("cannot write '" + path + "'");

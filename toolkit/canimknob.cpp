@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "aeffguieditor.h"
+#include "ceditor.h"
 #include "cbitmap.h"
 
 namespace {
@@ -76,16 +76,16 @@ void CAnimKnob::mouse(CDrawContext*, const CPoint& where, int32_t buttons) {
     if (!(buttons & kLButton)) return;
     if (modifierClickTaken(buttons)) return;
     if (checkDefaultValue(buttons)) return;
-    const AEffGUIEditor* editor = getEditor();
-    const int32_t mode = editor ? editor->getKnobMode() : kVstKnobModeCircular;
+    const CEditor* editor = getEditor();
+    const int32_t mode = editor ? editor->getKnobMode() : kCircularMode;
     beginEdit();
     dragStartValue = getValue();
     dragStartY = where.y;
     lastAngle = pointerAngle(where);
     turned = 0;
-    if (mode == kVstKnobModeLinear) {
+    if (mode == kLinearMode) {
         drag = Drag::linear;
-    } else if (mode == kVstKnobModeRelativeCircular) {
+    } else if (mode == kRelativCircularMode) {
         drag = Drag::relativeCircular;
     } else {
         drag = Drag::circular;

@@ -1,6 +1,6 @@
 #pragma once
 // A knob drawn from a film strip: the frames stack vertically, frame 0 (value 0)
-// at the top. The mouse follows the host's knob mode (AEffGUIEditor::getKnobMode):
+// at the top. The mouse follows the host's knob mode (CEditor::getKnobMode):
 // circular (the value under the pointer's angle around the centre), relative
 // circular (the change of that angle) or linear (vertical drag, 200 pixels for the
 // whole range). The wheel steps by the wheel increment; Control + left click resets

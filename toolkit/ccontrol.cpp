@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "aeffguieditor.h"
+#include "ceditor.h"
 #include "cframe.h"
 
 CControl::CControl(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background)
@@ -13,11 +13,11 @@ CControl::CControl(const CRect& size, CControlListener* listener, int32_t tag, C
 CControl::~CControl() = default;
 
 void CControl::beginEdit() {
-    if (AEffGUIEditor* editor = getEditor()) editor->beginEdit(tag);
+    if (CEditor* editor = getEditor()) editor->beginEdit(tag);
 }
 
 void CControl::endEdit() {
-    if (AEffGUIEditor* editor = getEditor()) editor->endEdit(tag);
+    if (CEditor* editor = getEditor()) editor->endEdit(tag);
 }
 
 bool CControl::checkDefaultValue(int32_t buttons) {

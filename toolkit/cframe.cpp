@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "aeffguieditor.h"
+#include "ceditor.h"
 #include "cbitmap.h"
 #include "offscreen/offscreen_image.h"
 #include "platform/platform_window.h"
@@ -38,7 +38,7 @@ private:
     std::lock_guard<std::recursive_mutex> guard;
 };
 
-CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor)
+CFrame::CFrame(const CRect& size, void* systemWindow, CEditor* editor)
     : CView(size), editor(editor) {
     frame = this;
     if (size.isEmpty()) return;

@@ -10,7 +10,7 @@
 
 #include "cview.h"
 
-class AEffGUIEditor;
+class CEditor;
 namespace toolkit {
 class OffscreenImage;
 class PlatformWindow;
@@ -21,7 +21,7 @@ public:
     // size: the window's rectangle, from (0, 0); views use the same pixels.
     // systemWindow: the host's parent window (an X11 Window id on Linux), or null
     // for an offscreen frame. editor may be null. Check isValid() afterwards.
-    CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
+    CFrame(const CRect& size, void* systemWindow, CEditor* editor);
     // Releases every view it holds and closes its window.
     ~CFrame() override;
 
@@ -58,7 +58,7 @@ public:
     void lock() { mutex.lock(); }
     void unlock() { mutex.unlock(); }
 
-    AEffGUIEditor* getEditor() const { return editor; }
+    CEditor* getEditor() const { return editor; }
 
     // The buttons and modifiers held now, and the pointer position in window
     // pixels; offscreen, those of the last event handed in.
@@ -99,7 +99,7 @@ private:
     int32_t offerKey(const CKeyCode& key, int32_t (CView::*handler)(const CKeyCode&));
     void endGesture(const CPoint& where, int32_t buttons);
 
-    AEffGUIEditor* editor;
+    CEditor* editor;
     std::recursive_mutex mutex;
     std::vector<CView*> views;
     std::unique_ptr<toolkit::OffscreenImage> image;

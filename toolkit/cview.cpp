@@ -48,6 +48,6 @@ void CView::setTransparency(bool state) {
     setDirty();
 }
 
-AEffGUIEditor* CView::getEditor() const { return frame ? frame->getEditor() : nullptr; }
+CEditor* CView::getEditor() const { return frame ? frame->getEditor() : nullptr; }
 
 int32_t CView::getLiveCount() { return liveCount.load(std::memory_order_relaxed); }

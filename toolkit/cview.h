@@ -10,7 +10,7 @@
 class CBitmap;
 class CDrawContext;
 class CFrame;
-class AEffGUIEditor;
+class CEditor;
 
 class CView : public CReferenceCounter {
 public:
@@ -59,7 +59,7 @@ public:
     // The frame that holds the view, null while it is in none.
     CFrame* getFrame() const { return frame; }
     // The frame's editor, null without one.
-    AEffGUIEditor* getEditor() const;
+    CEditor* getEditor() const;
 
     // Called by the frame when the view is added to it or removed from it.
     virtual void attached(CFrame* parent) { frame = parent; }

@@ -1,6 +1,6 @@
 #pragma once
 // Everything an editor needs from the toolkit.
-#include "aeffguieditor.h"
+#include "ceditor.h"
 #include "canimknob.h"
 #include "cbitmap.h"
 #include "ccontrol.h"

@@ -22,14 +22,14 @@ protected:
     void SetUp() override {
         testHost() = TestHost{};
         fakeTick = 1000;
-        AEffGUIEditor::setTickSource(readFakeTick);
+        CEditor::setTickSource(readFakeTick);
         PeltaGUI::setLanguageChoice(1.0f);
         effect = std::make_unique<plugin>(testHostCallback);
         gui = effect->editor();
     }
     void TearDown() override {
         effect.reset();
-        AEffGUIEditor::setTickSource(nullptr);
+        CEditor::setTickSource(nullptr);
     }
 
     void openWindow() { ASSERT_TRUE(gui->open(nullptr)); }

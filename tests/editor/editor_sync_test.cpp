@@ -198,14 +198,4 @@ TEST_F(EditorSync, ClipSeenBeforeAReopenStillShowsInTheNewWindow) {
     EXPECT_EQ(reopened->getFontColor(), kBlackCColor);
 }
 
-TEST_F(EditorSync, WithoutAnEngineIdleOnlyRedraws) {
-    gui->setEngine(nullptr);
-    engine().channels[0].curve.overRange = true;
-    setReadings(1, 1);
-    idleAt(20000);
-    EXPECT_EQ(needle->getValue(), 0.0f);
-    EXPECT_TRUE(engine().channels[0].curve.overRange.load());
-    gui->setEngine(&engine());
-}
-
 }  // namespace

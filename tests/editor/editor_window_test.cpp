@@ -142,7 +142,7 @@ private:
 
 TEST_F(EditorTest, RectangleIsKnownBeforeTheFirstOpen) {
     ERect* rect = nullptr;
-    ASSERT_TRUE(gui->getRect(&rect));
+    ASSERT_TRUE(effect->getEditor()->getRect(&rect));
     EXPECT_EQ(rect->top, 0);
     EXPECT_EQ(rect->left, 0);
     EXPECT_EQ(rect->bottom, 504);

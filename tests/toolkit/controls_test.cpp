@@ -90,7 +90,7 @@ TEST_F(ControlFixture, CircularKnobFollowsThePointerAngleAndHoldsItsEnds) {
     strip->forget();
     knob->setStartAngle(kStart);
     knob->setRangeAngle(kRange);
-    ASSERT_EQ(editor->getKnobMode(), kVstKnobModeCircular);
+    ASSERT_EQ(editor->getKnobMode(), kCircularMode);
 
     frame->onMouseDown(atAngle(r, kStart + 0.25 * kRange), kLButton);
     EXPECT_NEAR(knob->getValue(), 0.25f, 0.02f) << "jumps to the pointer";
@@ -124,7 +124,7 @@ TEST_F(ControlFixture, LinearAndRelativeModesMoveFromTheValueHeld) {
     knob->setStartAngle(kStart);
     knob->setRangeAngle(kRange);
 
-    ASSERT_TRUE(editor->setKnobMode(kVstKnobModeLinear));
+    ASSERT_TRUE(editor->setKnobMode(kLinearMode));
     knob->setValue(0.5f);
     frame->onMouseDown(CPoint(25, 50), kLButton);
     EXPECT_EQ(knob->getValue(), 0.5f) << "no jump on the press";
@@ -134,7 +134,7 @@ TEST_F(ControlFixture, LinearAndRelativeModesMoveFromTheValueHeld) {
     EXPECT_EQ(knob->getValue(), 0.0f) << "clamped";
     frame->onMouseUp(CPoint(25, 250), 0);
 
-    ASSERT_TRUE(editor->setKnobMode(kVstKnobModeRelativeCircular));
+    ASSERT_TRUE(editor->setKnobMode(kRelativCircularMode));
     knob->setValue(0.5f);
     // The value follows the angle turned since the press, in steps of an eighth of
     // a turn, whatever the absolute angle: a quarter turn counter-clockwise (against
@@ -148,7 +148,7 @@ TEST_F(ControlFixture, LinearAndRelativeModesMoveFromTheValueHeld) {
     EXPECT_NEAR(knob->getValue(), 0.5f + kEighth / 4.473628, 0.02f);
 
     EXPECT_FALSE(editor->setKnobMode(7));
-    EXPECT_EQ(editor->getKnobMode(), kVstKnobModeRelativeCircular);
+    EXPECT_EQ(editor->getKnobMode(), kRelativCircularMode);
 }
 
 TEST_F(ControlFixture, WheelStepsByTheIncrementAndStopsAtTheEnds) {
@@ -254,10 +254,8 @@ TEST_F(ControlFixture, ListenerHearsAfterOrBeforeTheRedrawByStyle) {
 }
 
 TEST_F(ControlFixture, EditorBaseRectangleKeysAndIdlePump) {
-    ERect* rect = nullptr;
-    ASSERT_TRUE(editor->getRect(&rect));
-    EXPECT_EQ(rect->right, 200);
-    EXPECT_EQ(rect->bottom, 100);
+    EXPECT_EQ(editor->getRect().right, 200);
+    EXPECT_EQ(editor->getRect().bottom, 100);
     EXPECT_FALSE(editor->onKeyDown('a', 0, 0)) << "no view takes keys";
     EXPECT_FALSE(editor->isOpen());
     EXPECT_TRUE(editor->open(reinterpret_cast<void*>(uintptr_t{42})));
@@ -266,9 +264,9 @@ TEST_F(ControlFixture, EditorBaseRectangleKeysAndIdlePump) {
     EXPECT_FALSE(editor->isOpen());
 
     static uint32_t now = 1000;
-    AEffGUIEditor::setTickSource([] { return now; });
-    EXPECT_EQ(AEffGUIEditor::getTicks(), 1000u);
-    AEffGUIEditor::setTickSource(nullptr);
+    CEditor::setTickSource([] { return now; });
+    EXPECT_EQ(CEditor::getTicks(), 1000u);
+    CEditor::setTickSource(nullptr);
 
     const int32_t before = editor->idleCalls;
     editor->doIdleStuff();

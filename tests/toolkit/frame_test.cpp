@@ -168,7 +168,7 @@ TEST_F(FrameFixture, PressesGoToTheTopmostViewWhichKeepsTheGesture) {
     auto* knob = new CAnimKnob(CRect(0, 0, 20, 20), &listener, 3, 103, 20, strip);
     strip->forget();
     frame->addView(knob);
-    AEffGUIEditor* noEditor = frame->getEditor();
+    CEditor* noEditor = frame->getEditor();
     EXPECT_EQ(noEditor, nullptr);
 
     // Linear mode needs an editor; without one the knob is circular: a press to

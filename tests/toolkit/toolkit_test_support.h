@@ -65,14 +65,15 @@ struct TestEffect : AudioEffect {
     void processReplacing(float**, float**, int32_t) override {}
 };
 
-// An editor with an offscreen frame of width x height (parent window null).
-struct TestEditor : AEffGUIEditor {
+// An editor with an offscreen frame of width x height (parent window null), whose
+// gestures reach the effect's host.
+struct TestEditor : CEditor {
+    AudioEffect* effect;
     int32_t idleCalls = 0;
     bool sawInIdleFlag = false;
 
-    explicit TestEditor(AudioEffect* effect, int32_t width = 200, int32_t height = 100)
-        : AEffGUIEditor(effect) {
-        rect = ERect{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
+    explicit TestEditor(AudioEffect* effect, int32_t width = 200, int32_t height = 100) : effect(effect) {
+        rect = CRect(0, 0, width, height);
         frame = new CFrame(CRect(0, 0, width, height), nullptr, this);
     }
     ~TestEditor() override { frame->forget(); }
@@ -80,8 +81,10 @@ struct TestEditor : AEffGUIEditor {
     void idle() override {
         ++idleCalls;
         sawInIdleFlag = sawInIdleFlag || isInIdleStuff();
-        AEffGUIEditor::idle();
+        CEditor::idle();
     }
+    bool beginEdit(int32_t index) override { return effect->beginEdit(index); }
+    bool endEdit(int32_t index) override { return effect->endEdit(index); }
     CFrame* getTestFrame() const { return frame; }
 };
 

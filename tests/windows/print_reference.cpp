@@ -2,7 +2,7 @@
 // Windows DLLs are checked against. Run by hand from the source root when the
 // sound is meant to change:
 //   g++ -std=c++17 -O2 -Ivst2 tests/windows/print_reference.cpp -ldl -o print_reference
-//   ./print_reference build/shell/Pelta.so > tests/windows/reference_table.inc
+//   ./print_reference build/vst2/Pelta.so > tests/windows/reference_table.inc
 #include <dlfcn.h>
 
 #include <cstdio>

@@ -3,6 +3,8 @@
 // English overlay covers the same box with a plate, so the two always agree.
 #pragma once
 
+#include "editor/layout.h"
+
 namespace artwork {
 
 // Window pixels; right and bottom are exclusive.
@@ -14,20 +16,24 @@ struct Rect {
   double centreY() const { return (top + bottom) / 2.0; }
 };
 
-constexpr int panelWidth = 672;
-constexpr int panelHeight = 504;
+constexpr Rect fromLayout(const layout::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+constexpr int panelWidth = layout::kWindow.right;
+constexpr int panelHeight = layout::kWindow.bottom;
 
 // Radians counter-clockwise from 3 o'clock; value 0 at start, 1 at start + range.
 struct Sweep {
   double start, range;
   double angle(double value) const { return start + range * value; }
 };
-constexpr Sweep sweepContinuous{3.8179078, -4.473628};
-constexpr Sweep sweepModes{2.9482102, -2.7436576};
-constexpr Sweep sweepFactors{2.2539182, -1.3025392};
+constexpr Sweep fromLayout(const layout::Sweep& s) { return {s.start, s.range}; }
+constexpr Sweep sweepContinuous = fromLayout(layout::kSweepFull);
+constexpr Sweep sweepModes = fromLayout(layout::kSweepMode);
+constexpr Sweep sweepFactors = fromLayout(layout::kSweepFactor);
 
 // A knob's scale on the panel: the numbers at its ends (none where captions
-// of the table name the ends) and a centre number for the bipolar ones.
+// of the table name the ends) and a centre number for the bipolar ones. The
+// knobs are the editor's, in its order.
 struct KnobScale {
   Rect rect;
   Sweep sweep;
@@ -37,33 +43,41 @@ struct KnobScale {
   const char* centre;
 };
 
+constexpr KnobScale knobScale(int knob, int steps, const char* low, const char* high, const char* centre) {
+  return {fromLayout(layout::kKnobs[knob].rect), fromLayout(layout::kKnobs[knob].sweep), steps, low, high, centre};
+}
+
 constexpr KnobScale knobScales[] = {
-    {{55, 35, 143, 123}, sweepContinuous, 10, "40", "260", nullptr},     // Filter
-    {{56, 148, 144, 236}, sweepContinuous, 10, "1", "100", nullptr},     // Attack
-    {{55, 259, 143, 347}, sweepContinuous, 10, "50", "1000", nullptr},   // Release
-    {{55, 370, 143, 458}, sweepContinuous, 10, "1.1", "\u221e", nullptr}, // Ratio
-    {{229, 259, 317, 347}, sweepContinuous, 10, "-40", "0", nullptr},    // Thresh.
-    {{229, 371, 317, 459}, sweepContinuous, 10, nullptr, nullptr, nullptr},  // Knee
-    {{382, 260, 470, 348}, sweepContinuous, 10, "-12", "+12", "0"},      // Makeup
-    {{382, 371, 470, 459}, sweepContinuous, 10, "0", "99", nullptr},     // Dry/Wet
-    {{536, 36, 624, 124}, sweepContinuous, 10, "-12", "0", nullptr},     // Limiter
-    {{536, 148, 624, 236}, sweepContinuous, 10, "-12", "+12", "0"},      // MidScoop
-    {{537, 260, 625, 348}, sweepModes, 6, nullptr, nullptr, nullptr},    // St.mode
-    {{534, 371, 622, 459}, sweepFactors, 3, nullptr, nullptr, nullptr},  // Oversmpl
+    knobScale(0, 10, "40", "260", nullptr),  // Filter
+    knobScale(1, 10, "1", "100", nullptr),  // Attack
+    knobScale(2, 10, "50", "1000", nullptr),  // Release
+    knobScale(3, 10, "1.1", "\u221e", nullptr),  // Ratio
+    knobScale(4, 10, "-40", "0", nullptr),  // Thresh.
+    knobScale(5, 10, nullptr, nullptr, nullptr),  // Knee
+    knobScale(6, 10, "-12", "+12", "0"),  // Makeup
+    knobScale(7, 10, "0", "99", nullptr),  // Dry/Wet
+    knobScale(8, 10, "-12", "0", nullptr),  // Limiter
+    knobScale(9, 10, "-12", "+12", "0"),  // MidScoop
+    knobScale(10, 6, nullptr, nullptr, nullptr),  // St.mode
+    knobScale(11, 3, nullptr, nullptr, nullptr),  // Oversmpl
 };
 constexpr int stereoModeKnob = 10;
 constexpr int oversamplingKnob = 11;
+static_assert(layout::kKnobs[stereoModeKnob].tag == kStereoMode && layout::kKnobs[oversamplingKnob].tag == kOversampling);
+static_assert(sizeof knobScales / sizeof knobScales[0] == layout::kNumKnobs);
 constexpr const char* factorMarks[] = {"1x", "2x", "4x", "8x"};
 
-constexpr Rect filterSwitch{178, 67, 208, 97};
-constexpr Rect attackModeSwitch{179, 178, 209, 208};
-constexpr Rect meterSourceSwitch{463, 178, 493, 208};
-constexpr Rect limiterLamp{462, 68, 492, 97};
-constexpr Rect vuMeter{275, 88, 415, 167};
-constexpr Rect versionLabel{1, 1, 100, 10};
-constexpr Rect languageButton{613, 481, 641, 509};
-constexpr Rect optionsArrow{3, 488, 13, 502};
-constexpr Rect optionColumn{19, 388, 155, 502};
+constexpr Rect filterSwitch = fromLayout(layout::kFilterSwitch.rect);
+constexpr Rect attackModeSwitch = fromLayout(layout::kAttackModeSwitch.rect);
+constexpr Rect meterSourceSwitch = fromLayout(layout::kMeterSourceSwitch.rect);
+constexpr Rect limiterLamp = fromLayout(layout::kLimiterLamp.rect);
+constexpr Rect vuMeter = fromLayout(layout::kMeter.rect);
+constexpr Rect versionLabel = fromLayout(layout::kVersionLabel);
+constexpr Rect languageButton = fromLayout(layout::kLanguageButton.rect);
+constexpr Rect optionsArrow = fromLayout(layout::kOptionsArrow.rect);
+// From the top of the highest option line to the bottom of the lowest.
+constexpr Rect optionColumn{layout::kOptionButtons[0].rect.left, layout::kOptionButtons[layout::kNumOptionButtons - 1].rect.top,
+                            layout::kOptionButtons[0].rect.right, layout::kOptionButtons[0].rect.bottom};
 
 // Knob scale radii around a knob's centre.
 constexpr double tickInner = 31;

@@ -1,5 +1,6 @@
 #pragma once
-// The descriptor of one parameter: range, current plain value and display rules.
+// The parameter table and the descriptor of one parameter: range, current plain
+// value, display rules and the engine update that a change triggers.
 #include <atomic>
 #include <cstdint>
 
@@ -31,6 +32,22 @@ enum ParameterIndex : int32_t {
     kNumParameters = 21,
 };
 
+// The engine computation that a parameter feeds. Parameters of one group are
+// applied together: a change of any member recomputes the whole group.
+enum class UpdateGroup : int32_t {
+    detector,         // Filter, Attack, Release, Att.mode
+    curve,            // Thresh., Knee, Ratio, Sat.mode
+    limiterCeiling,   // Limiter
+    gains,            // Makeup, Dry/Wet, Input
+    midScoop,         // MidScoop
+    stereoMode,       // St.mode
+    oversampling,     // Oversmpl, Render8x
+    limiterPosition,  // Lim.mode
+    bypass,           // Bypass
+    dither,           // Dither
+    none,             // the two spares
+};
+
 // The constant part of a descriptor; the texts are shared by every instance.
 struct ParameterDefinition {
     const char* name;
@@ -42,6 +59,7 @@ struct ParameterDefinition {
     const char* textAtMax;  // null: none
     const char* const* valueNames;  // null: not a list; else one per integer from min to max
     int32_t decimals;
+    UpdateGroup group = UpdateGroup::none;
 };
 
 extern const ParameterDefinition kParameterDefinitions[kNumParameters];

@@ -1,15 +1,12 @@
-// Audio blocks: the process-level check, then every sample through the engine
-// under one hold of the lock.
+// Audio blocks: every sample through the engine under one hold of the lock.
 #include <mutex>
 
-#include "plugin.h"
+#include "effect_core.h"
 
-void plugin::checkProcessLevel() {
-    const int32_t level = getCurrentProcessLevel();
-    const int32_t previous = processLevel.exchange(level);
-    if (previous == level || parameter(kRender8x).valueIndex() == 0) return;
+void EffectCore::setOffline(bool nowOffline) {
+    const bool previous = offline.exchange(nowOffline);
     // Offline rendering began or ended: re-evaluate the oversampling factor.
-    if ((previous == kVstProcessLevelOffline) != (level == kVstProcessLevelOffline))
+    if (previous != nowOffline && parameter(kRender8x).valueIndex() != 0)
         setParameter(kOversampling, static_cast<float>(parameter(kOversampling).normalized()));
 }
 
@@ -17,7 +14,7 @@ namespace {
 // Frames of float blocks converted at a time; the engine works in doubles.
 constexpr int32_t kChunkFrames = 256;
 
-void processSamples(StereoEngine& engine, float* const* inputs, float* const* outputs, int32_t sampleFrames) {
+void processSamples(StereoEngine& engine, const float* const* inputs, float* const* outputs, int32_t sampleFrames) {
     double left[kChunkFrames], right[kChunkFrames];
     for (int32_t start = 0; start < sampleFrames; start += kChunkFrames) {
         const int32_t n = sampleFrames - start < kChunkFrames ? sampleFrames - start : kChunkFrames;
@@ -33,27 +30,26 @@ void processSamples(StereoEngine& engine, float* const* inputs, float* const* ou
     }
 }
 
-void processSamples(StereoEngine& engine, double* const* inputs, double* const* outputs, int32_t sampleFrames) {
+void processSamples(StereoEngine& engine, const double* const* inputs, double* const* outputs, int32_t sampleFrames) {
     processBlock(engine, inputs[0], inputs[1], outputs[0], outputs[1], static_cast<uint32_t>(sampleFrames));
 }
 }  // namespace
 
 template <typename Sample>
-void plugin::processBlock(Sample** inputs, Sample** outputs, int32_t sampleFrames) {
-    checkProcessLevel();
+void EffectCore::processBlock(const Sample* const inputs[2], Sample* const outputs[2], int32_t frames) {
     std::lock_guard<os::RecursiveLock> hold(lock);
     // Without frames no channel pointer is read at all.
-    if (sampleFrames <= 0 || !inputs || !outputs) return;
+    if (frames <= 0 || !inputs || !outputs) return;
     if (!inputs[0] || !inputs[1] || !outputs[0] || !outputs[1]) return;
     // The engine reads both inputs of a frame before it writes its outputs, so the
     // host may process in place.
-    processSamples(engine, inputs, outputs, sampleFrames);
+    processSamples(engine, inputs, outputs, frames);
 }
 
-void plugin::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
-    processBlock(inputs, outputs, sampleFrames);
+void EffectCore::process(const float* const inputs[2], float* const outputs[2], int32_t frames) {
+    processBlock(inputs, outputs, frames);
 }
 
-void plugin::processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames) {
-    processBlock(inputs, outputs, sampleFrames);
+void EffectCore::process(const double* const inputs[2], double* const outputs[2], int32_t frames) {
+    processBlock(inputs, outputs, frames);
 }

@@ -18,31 +18,32 @@ const char* const kDitherNames[] = {"High", "Low"};
 
 constexpr ParameterKind lin = ParameterKind::linear;
 constexpr ParameterKind dB = ParameterKind::decibel;
+using G = UpdateGroup;
 
 }  // namespace
 
 const ParameterDefinition kParameterDefinitions[kNumParameters] = {
-    {"Filter", "Hz", 40, 260, lin, "Off", nullptr, nullptr, 0},
-    {"Thresh.", "dB", -40, 0, dB, nullptr, nullptr, nullptr, 1},
-    {"Knee", nullptr, 0, 1, lin, "Softer", "Harder", nullptr, 1},
-    {"Attack", "ms", 1, 100, lin, nullptr, nullptr, nullptr, 0},
-    {"Release", "ms", 50, 1000, lin, nullptr, nullptr, nullptr, 0},
-    {"Ratio", ": 1", 1.1, 11, lin, nullptr, "inf", nullptr, 1},
-    {"Limiter", "dB", -12, 0, dB, nullptr, nullptr, nullptr, 1},
-    {"Makeup", "dB", -12, 12, dB, nullptr, nullptr, nullptr, 1},
-    {"MidScoop", "dB", -12, 12, dB, nullptr, nullptr, nullptr, 1},
-    {"Dry/Wet", "%", 0, 99, lin, nullptr, nullptr, nullptr, 0},
-    {"St.mode", nullptr, 0, 6, lin, nullptr, nullptr, kStereoModeNames, 0},
-    {"Oversmpl", nullptr, 0, 3, lin, nullptr, nullptr, kOversamplingNames, 0},
-    {"Att.mode", nullptr, 0, 1, lin, nullptr, nullptr, kAttackModeNames, 0},
-    {"Input", "dB", 0, 4, lin, nullptr, nullptr, kInputNames, 0},
-    {"Lim.mode", nullptr, 0, 2, lin, nullptr, nullptr, kLimiterModeNames, 0},
-    {"Sat.mode", nullptr, 0, 2, lin, nullptr, nullptr, kSaturationModeNames, 0},
-    {"Bypass", nullptr, 0, 1, lin, nullptr, nullptr, kOffOnNames, 0},
-    {"Render8x", nullptr, 0, 1, lin, nullptr, nullptr, kOffOnNames, 0},
-    {"Dither", nullptr, 0, 1, lin, nullptr, nullptr, kDitherNames, 0},
-    {"n/a", nullptr, 0, 1, lin, nullptr, nullptr, nullptr, 1},
-    {"n/a", nullptr, 0, 1, lin, nullptr, nullptr, nullptr, 1},
+    {"Filter", "Hz", 40, 260, lin, "Off", nullptr, nullptr, 0, G::detector},
+    {"Thresh.", "dB", -40, 0, dB, nullptr, nullptr, nullptr, 1, G::curve},
+    {"Knee", nullptr, 0, 1, lin, "Softer", "Harder", nullptr, 1, G::curve},
+    {"Attack", "ms", 1, 100, lin, nullptr, nullptr, nullptr, 0, G::detector},
+    {"Release", "ms", 50, 1000, lin, nullptr, nullptr, nullptr, 0, G::detector},
+    {"Ratio", ": 1", 1.1, 11, lin, nullptr, "inf", nullptr, 1, G::curve},
+    {"Limiter", "dB", -12, 0, dB, nullptr, nullptr, nullptr, 1, G::limiterCeiling},
+    {"Makeup", "dB", -12, 12, dB, nullptr, nullptr, nullptr, 1, G::gains},
+    {"MidScoop", "dB", -12, 12, dB, nullptr, nullptr, nullptr, 1, G::midScoop},
+    {"Dry/Wet", "%", 0, 99, lin, nullptr, nullptr, nullptr, 0, G::gains},
+    {"St.mode", nullptr, 0, 6, lin, nullptr, nullptr, kStereoModeNames, 0, G::stereoMode},
+    {"Oversmpl", nullptr, 0, 3, lin, nullptr, nullptr, kOversamplingNames, 0, G::oversampling},
+    {"Att.mode", nullptr, 0, 1, lin, nullptr, nullptr, kAttackModeNames, 0, G::detector},
+    {"Input", "dB", 0, 4, lin, nullptr, nullptr, kInputNames, 0, G::gains},
+    {"Lim.mode", nullptr, 0, 2, lin, nullptr, nullptr, kLimiterModeNames, 0, G::limiterPosition},
+    {"Sat.mode", nullptr, 0, 2, lin, nullptr, nullptr, kSaturationModeNames, 0, G::curve},
+    {"Bypass", nullptr, 0, 1, lin, nullptr, nullptr, kOffOnNames, 0, G::bypass},
+    {"Render8x", nullptr, 0, 1, lin, nullptr, nullptr, kOffOnNames, 0, G::oversampling},
+    {"Dither", nullptr, 0, 1, lin, nullptr, nullptr, kDitherNames, 0, G::dither},
+    {"n/a", nullptr, 0, 1, lin, nullptr, nullptr, nullptr, 1, G::none},
+    {"n/a", nullptr, 0, 1, lin, nullptr, nullptr, nullptr, 1, G::none},
 };
 
 void ParameterInfo::setNormalized(float n) {

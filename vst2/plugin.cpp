@@ -1,0 +1,107 @@
+#include "plugin.h"
+
+#include "text_copy.h"
+
+#ifndef PELTA_VENDOR
+#error "PELTA_VENDOR (the vendor string) comes from the build"
+#endif
+
+plugin::plugin(HostCallback host) : AudioEffectX(host, kNumPrograms, kNumParameters) {
+    setNumInputs(2);
+    setNumOutputs(2);
+    addFlags(effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsCanMono);
+    setInitialDelay(EffectCore::kLatencyFrames);
+    setUniqueID(vst2FourCharCode("PEL2"));
+    setVersion(1);
+
+    gui = std::make_unique<PeltaGUI>(*static_cast<EditorEffect*>(this));
+    // Registers itself as our editor, which sets the has-editor flag.
+    glue = new AEffGUIEditor(this, *gui);
+    core.setListener(this);
+}
+
+plugin::~plugin() {
+    core.setListener(nullptr);
+    setEditor(nullptr);
+    delete glue;
+    // Closes its window, if open, while the core still exists.
+    gui.reset();
+}
+
+void plugin::resume() { core.reset(); }
+
+void plugin::setSampleRate(float rate) { core.setSampleRate(rate); }
+
+void plugin::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+    core.setOffline(getCurrentProcessLevel() == kVstProcessLevelOffline);
+    core.process(inputs, outputs, sampleFrames);
+}
+
+void plugin::processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames) {
+    core.setOffline(getCurrentProcessLevel() == kVstProcessLevelOffline);
+    core.process(inputs, outputs, sampleFrames);
+}
+
+void plugin::setParameter(int32_t index, float value) { core.setParameter(index, value); }
+
+float plugin::getParameter(int32_t index) { return core.getParameter(index); }
+
+void plugin::getParameterName(int32_t index, char* text) { core.parameterName(index, text); }
+
+void plugin::getParameterLabel(int32_t index, char* text) { core.parameterLabel(index, text); }
+
+void plugin::getParameterDisplay(int32_t index, char* text) { core.parameterDisplay(index, text); }
+
+void plugin::setProgram(int32_t program) {
+    if (program < 0 || program >= kNumPrograms) return;
+    core.setProgram(program);
+    AudioEffectX::setProgram(program);
+}
+
+void plugin::setProgramName(char* name) { core.setProgramName(name); }
+
+void plugin::getProgramName(char* text) { core.programName(text); }
+
+bool plugin::getProgramNameIndexed(int32_t, int32_t index, char* text) { return core.programNameIndexed(index, text); }
+
+bool plugin::getEffectName(char* text) {
+    copyText(text, "Pelta", kVstMaxEffectNameLen);
+    return true;
+}
+
+bool plugin::getVendorString(char* text) {
+    copyText(text, PELTA_VENDOR, kVstMaxVendorStrLen);
+    return true;
+}
+
+bool plugin::getProductString(char* text) {
+    copyText(text, "Pelta", kVstMaxProductStrLen);
+    return true;
+}
+
+int32_t plugin::getVendorVersion() { return 200; }
+
+VstPlugCategory plugin::getPlugCategory() { return kPlugCategEffect; }
+
+void plugin::parameterChanged(int32_t index, float value) { gui->setParameter(index, value); }
+
+float plugin::parameterValue(int32_t index) { return core.getParameter(index); }
+
+void plugin::parameterDisplay(int32_t index, char* text) { core.parameterDisplay(index, text); }
+
+void plugin::beginGesture(int32_t index) { beginEdit(index); }
+
+void plugin::changeParameter(int32_t index, float value) { setParameterAutomated(index, value); }
+
+void plugin::endGesture(int32_t index) { endEdit(index); }
+
+EditorEffect::MeterReading plugin::meterReading() {
+    const EffectCore::MeterReading reading = core.meterReading();
+    return {reading.level, reading.limiterActivity};
+}
+
+bool plugin::takeClipFlags() { return core.takeClipFlags(); }
+
+void plugin::setMeterShowsGain(bool showsGain) { core.setMeterShowsGain(showsGain); }
+
+os::RecursiveLock& plugin::effectLock() { return core.effectLock(); }
