@@ -36,6 +36,7 @@ constexpr double kBandAlpha = 0.28;
 
 constexpr double kLevelFloor = -60;  // dBFS at the bottom of the level panels
 constexpr double kLevelCeiling = 24;
+constexpr double kMinimumTickSpacing = 1.8;  // in font sizes
 
 struct Rect {
     double x, y, w, h;
@@ -293,7 +294,7 @@ private:
     }
 
     double decibelStep(const Rect& panel, const Scale& scale) const {
-        return niceStep(scale.high - scale.low, panel.h, 1.8 * font, {0.5, 1, 2, 3, 6, 12, 24, 48});
+        return niceStep(scale.high - scale.low, panel.h, kMinimumTickSpacing * font, {0.5, 1, 2, 3, 6, 12, 24, 48});
     }
 
     double timeStep(const Rect& panel) const {
@@ -430,10 +431,17 @@ private:
         }
         low = std::max(low, -kLevelCeiling * 2);
         high = std::min(high, kLevelCeiling * 2);
-        Scale scale{low, high};
-        const double step = decibelStep(panel, scale);
-        scale = {std::floor(low / step) * step, std::ceil(high / step) * step};
-        grid(panel, scale, decibelStep(panel, scale));
+        // The range grows out to whole steps, so the step is chosen on the grown range.
+        double step = 48;
+        for (const double candidate : {0.5, 1.0, 2.0, 3.0, 6.0, 12.0, 24.0}) {
+            const double range = (std::ceil(high / candidate) - std::floor(low / candidate)) * candidate;
+            if (panel.h * candidate / range >= kMinimumTickSpacing * font) {
+                step = candidate;
+                break;
+            }
+        }
+        const Scale scale{std::floor(low / step) * step, std::ceil(high / step) * step};
+        grid(panel, scale, step);
         clip(panel);
         colour(kInk);
         cairo_set_line_width(cr, std::max(1.0, font / 10));
