@@ -83,6 +83,7 @@ bool writePlotAfterRender(const Options& options, const PlotLevels& levels, Plot
     try {
         writePlot(options.plot, levels, info);
     } catch (const Failure& error) {
+        std::fflush(stdout);
         std::fprintf(stderr, "pelta-render: error: %s (the audio was written to '%s')\n", error.what(),
                      options.output.c_str());
         return false;

@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "failure.h"
 #include "level_windows.h"
@@ -86,6 +90,16 @@ double niceStep(double range, double pixels, double minimumPixels, std::initiali
         }
     }
     return chosen;
+}
+
+// Whole multiples of `step` from `low` to `high`, counted rather than summed so that
+// no rounding builds up.
+std::vector<double> ticks(double low, double high, double step) {
+    std::vector<double> values;
+    for (long k = std::lround(std::ceil(low / step - 1e-9)); k * step <= high + 1e-9 * step; ++k) {
+        values.push_back(k * step);
+    }
+    return values;
 }
 
 std::string timeLabel(double seconds, double step, bool minutes) {
@@ -274,13 +288,13 @@ private:
         cairo_fill(cr);
         colour(kGrid);
         cairo_set_line_width(cr, 1);
-        for (double db = std::ceil(scale.low / step) * step; db <= scale.high + 1e-9; db += step) {
+        for (const double db : ticks(scale.low, scale.high, step)) {
             const double y = std::round(scale.y(panel, db)) + 0.5;
             cairo_move_to(cr, panel.x, y);
             cairo_line_to(cr, panel.x + panel.w, y);
         }
         const double timeStep = this->timeStep(panel);
-        for (double t = 0; t <= seconds + 1e-9; t += timeStep) {
+        for (const double t : ticks(0, seconds, timeStep)) {
             const double x = std::round(this->x(panel, t)) + 0.5;
             cairo_move_to(cr, x, panel.y);
             cairo_line_to(cr, x, panel.y + panel.h);
@@ -288,7 +302,7 @@ private:
         cairo_stroke(cr);
 
         colour(kInk);
-        for (double db = std::ceil(scale.low / step) * step; db <= scale.high + 1e-9; db += step) {
+        for (const double db : ticks(scale.low, scale.high, step)) {
             text(decibelLabel(db), panel.x - 0.4 * font, scale.y(panel, db) + 0.35 * font, 1);
         }
     }
@@ -299,11 +313,15 @@ private:
 
     double timeStep(const Rect& panel) const {
         const double minimum = 5.5 * font;
-        if (minutes) return niceStep(seconds, panel.w, minimum, {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 14400});
-        return niceStep(seconds, panel.w, minimum, {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30, 60});
+        if (minutes) {
+            return niceStep(seconds, panel.w, minimum,
+                            {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 14400});
+        }
+        return niceStep(seconds, panel.w, minimum,
+                        {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30, 60});
     }
 
-    void frame(const Rect& panel, const std::string& fullCaption, const std::string& unit) {
+    void finishPanel(const Rect& panel, const std::string& fullCaption, const std::string& unit) {
         const std::string caption = fitted(fullCaption, panel.w - 1.2 * font);
         cairo_reset_clip(cr);
         colour(kInk);
@@ -414,7 +432,7 @@ private:
             cairo_stroke(cr);
             cairo_set_dash(cr, nullptr, 0, 0);
         }
-        frame(panel, name, "dBFS");
+        finishPanel(panel, name, "dBFS");
     }
 
     void changePanel(const Rect& panel) {
@@ -451,18 +469,19 @@ private:
         cairo_stroke(cr);
         // Left under right and wider, so that both show where they agree.
         for (int c = 0; c < 2; ++c) spread(panel, scale, columns[c], kChange[c], c == 0 ? 2.2 : 1);
-        frame(panel, "level change: output RMS - input RMS (blank where the input is below -60 dBFS)", "dB");
+        finishPanel(panel, "level change: output RMS - input RMS (blank where the input is below -60 dBFS)", "dB");
     }
 
     void timeAxis(const Rect& panel) {
         colour(kInk);
         const double step = timeStep(panel);
-        for (double t = 0; t <= seconds + 1e-9; t += step) {
+        for (const double t : ticks(0, seconds, step)) {
             const double x = this->x(panel, t);
             const double align = t == 0 ? 0 : x + 2 * font > info.width ? 1 : 0.5;
             text(timeLabel(t, step, minutes), x, panel.y + panel.h + 1.2 * font, align);
         }
-        text(minutes ? "time (minutes:seconds)" : "time (s)", panel.x + panel.w / 2, panel.y + panel.h + 2.6 * font, 0.5);
+        text(minutes ? "time (minutes:seconds)" : "time (s)", panel.x + panel.w / 2,
+             panel.y + panel.h + 2.6 * font, 0.5);
     }
 
     cairo_t* cr;

@@ -330,7 +330,9 @@ LevelTable readLevelTable(const fs::path& path) {
     for (size_t i = 0; i < names.size(); ++i) table.column[names[i]] = i;
     while (std::getline(in, line)) {
         std::vector<double> row;
-        for (const std::string& field : split(line)) row.push_back(field.empty() ? std::nan("") : std::strtod(field.c_str(), nullptr));
+        for (const std::string& field : split(line)) {
+            row.push_back(field.empty() ? std::nan("") : std::strtod(field.c_str(), nullptr));
+        }
         row.resize(names.size(), std::nan(""));
         table.rows.push_back(row);
     }
