@@ -239,7 +239,8 @@ Options:
                      the screenshot's captions (default: the user's locale)
   -h, --help         show this help
 
-Exit status: 0 on success, 1 when the render fails, 2 for a bad command line.
+Exit status: 0 on success, 1 when the render or its plot fails, 2 for a bad
+command line.
 )";
 }
 
