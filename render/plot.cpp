@@ -37,6 +37,7 @@ constexpr Colour kChange[2] = {{0.000, 0.000, 0.000}, {0.800, 0.475, 0.655}};
 constexpr Colour kInk{0.15, 0.15, 0.15};
 constexpr Colour kGrid{0.87, 0.87, 0.87};
 constexpr double kBandAlpha = 0.28;
+constexpr double kEdgeAlpha = 0.6;
 
 constexpr double kLevelFloor = -60;  // dBFS at the bottom of the level panels
 constexpr double kLevelCeiling = 24;
@@ -356,10 +357,12 @@ private:
     // Each column as a stroke from its minimum to its maximum, the columns joined, so
     // that a single window draws a line and a busy column its whole spread.
     void spread(const Rect& panel, const Scale& scale, const std::vector<Column>& columns, const Colour& c,
-                double widthFactor = 1) {
-        colour(c);
+                double widthFactor = 1, double alpha = 1) {
+        colour(c, alpha);
         cairo_set_line_width(cr, widthFactor * std::max(1.0, font / 9));
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        // Round caps draw a lone window, a segment of no length, as a dot.
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         bool drawing = false;
         for (size_t i = 0; i < columns.size(); ++i) {
             if (!columns[i].has) {
@@ -374,12 +377,14 @@ private:
                 cairo_move_to(cr, x, high);
                 drawing = true;
             }
-            if (low - high > 0.5) cairo_line_to(cr, x, low);
+            cairo_line_to(cr, x, low);
         }
         cairo_stroke(cr);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     }
 
-    // The band from the lowest RMS to the highest peak of every column.
+    // The band from the lowest RMS to the highest peak of every column, its upper edge
+    // stroked so that a lone peak shows as well as a wide one.
     void band(const Rect& panel, const Scale& scale, const std::vector<Column>& peak,
               const std::vector<Column>& rms, const Colour& c) {
         colour(c, kBandAlpha);
@@ -402,6 +407,12 @@ private:
             cairo_close_path(cr);
         }
         cairo_fill(cr);
+
+        std::vector<Column> edge(peak.size());
+        for (size_t j = 0; j < peak.size(); ++j) {
+            if (rms[j].has) edge[j] = {peak[j].has, peak[j].high, peak[j].high};
+        }
+        spread(panel, scale, edge, c, 0.7, kEdgeAlpha);
     }
 
     void levelPanel(const Rect& panel, const Scale& scale, int channel, const char* name) {
