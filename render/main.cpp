@@ -13,8 +13,10 @@
 #include "audio_file.h"
 #include "demo.h"
 #include "failure.h"
+#include "level_windows.h"
 #include "options.h"
 #include "parameter_search.h"
+#include "plot.h"
 #include "plugin.h"
 #include "render_loop.h"
 #include "screenshot.h"
@@ -71,6 +73,25 @@ bool chooseDoublePrecision(const Options& options, Plugin& plugin, int inputForm
     return plugin.canDoubleReplacing() && (!plugin.canReplacing() || holdsDoubles(inputFormat));
 }
 
+std::string fileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// After the audio is safely written: a plot that fails now costs only the plot.
+bool writePlotAfterRender(const Options& options, const PlotLevels& levels, PlotInfo info, Plugin& plugin) {
+    info.threshold = displayedThreshold(plugin);
+    info.width = options.plotWidth;
+    info.height = options.plotHeight;
+    try {
+        writePlot(options.plot, levels, info);
+    } catch (const Failure& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "pelta-render: error: %s (the audio was written to '%s')\n", error.what(),
+                     options.output.c_str());
+        return false;
+    }
+    std::printf("  plot: %s\n", options.plot.c_str());
+    return true;
+}
+
 int run(const Options& options) {
     if (options.help) {
         std::fputs(usageText(), stdout);
@@ -80,6 +101,15 @@ int run(const Options& options) {
         writeScreenshot(options.screenshot, options.program, options.captions);
         std::printf("screenshot: %s\n", options.screenshot.c_str());
         return 0;
+    }
+
+    if (!options.plot.empty()) {
+        checkPlotPath(options.plot);
+        for (const std::string& audio : {options.input, options.output}) {
+            if (audio == options.plot || sameFile(audio, options.plot)) {
+                throw Failure("the plot '" + options.plot + "' would overwrite '" + audio + "'; choose another name");
+            }
+        }
     }
 
     std::unique_ptr<AudioSource> source;
@@ -106,18 +136,22 @@ int run(const Options& options) {
     plugin.open(rate, options.blockSize);
 
     std::string changes;
+    PlotInfo plotInfo;
     if (!options.program.empty()) {
         const int32_t program = findProgram(plugin, options.program);
         plugin.setProgram(program);
         const std::string name = plugin.programName(program);
         changes += "program:   " + std::to_string(program) + (name.empty() ? "" : " \"" + name + "\"") + "\n";
+        plotInfo.settings.push_back("program " + std::to_string(program) + (name.empty() ? "" : " \"" + name + "\""));
     }
     for (const auto& [name, value] : options.settings) {
         const int32_t index = findParameter(plugin, name);
         setByDisplay(plugin, index, value);
         const std::string label = plugin.parameterLabel(index);
-        changes += "set:       " + plugin.parameterName(index) + " = " + plugin.parameterDisplay(index) +
-                   (label.empty() ? "" : " " + label) + "\n";
+        const std::string shown = plugin.parameterName(index) + " = " + plugin.parameterDisplay(index) +
+                                  (label.empty() ? "" : " " + label);
+        changes += "set:       " + shown + "\n";
+        plotInfo.settings.push_back(shown);
     }
     if (options.list) {
         printListing(stdout, plugin);
@@ -142,6 +176,7 @@ int run(const Options& options) {
 
     SoundFileWriter writer(options.output, outputFormat, settings.outputChannels, rate);
     RenderResult result;
+    std::unique_ptr<PlotLevels> plotLevels;
     try {
         plugin.start(doublePrecision);
         // Read after resume: that is when a plug-in settles its latency.
@@ -152,6 +187,14 @@ int run(const Options& options) {
                     options.offline ? "offline" : "realtime", latency,
                     options.latencyCompensation ? " (compensated)" : " (not compensated)");
         std::fflush(stdout);
+        if (!options.plot.empty()) {
+            // An uncompensated output still runs late by the latency; the plot lines it up.
+            plotLevels.reset(new PlotLevels{LevelWindows(rate, options.plotMidSide),
+                                            LevelWindows(rate, options.plotMidSide, latency - settings.compensation)});
+            plotLevels->input.reserveFor(source->frames());
+            plotLevels->output.reserveFor(source->frames());
+            settings.plotLevels = plotLevels.get();
+        }
         result = renderThrough(plugin, *source, writer, settings);
         plugin.stop();
         writer.finish();
@@ -160,6 +203,15 @@ int run(const Options& options) {
         throw;
     }
     printSummary(stdout, result, rate);
+    bool plotted = true;
+    if (plotLevels) {
+        plotInfo.seconds = static_cast<double>(result.frames) / rate;
+        char length[64];
+        std::snprintf(length, sizeof length, ", %.3f s at %g Hz, through ", plotInfo.seconds, rate);
+        plotInfo.subject = (options.demo ? source->describe() : fileName(options.input)) + " -> " +
+                           fileName(options.output) + length + plugin.effectName();
+        plotted = writePlotAfterRender(options, *plotLevels, plotInfo, plugin);
+    }
     if (holdsIntegers(outputFormat)) {
         for (const ChannelLevels& levels : result.output) {
             if (levels.peak > 1) {
@@ -169,7 +221,7 @@ int run(const Options& options) {
             }
         }
     }
-    return 0;
+    return plotted ? 0 : 1;
 }
 
 }  // namespace

@@ -36,6 +36,19 @@ double parseRate(const std::string& text) {
     return value;
 }
 
+// --plot-size WxH, within what stays readable and fits a cairo surface.
+void parsePlotSize(const std::string& text, Options& options) {
+    const auto cross = text.find_first_of("xX");
+    const std::string problem = "--plot-size expects WIDTHxHEIGHT from 400x300 to 8192x8192, not '" + text + "'";
+    if (cross == std::string::npos) throw UsageError(problem);
+    try {
+        options.plotWidth = static_cast<int>(parseWhole("--plot-size", text.substr(0, cross), 400, 8192));
+        options.plotHeight = static_cast<int>(parseWhole("--plot-size", text.substr(cross + 1), 300, 8192));
+    } catch (const UsageError&) {
+        throw UsageError(problem);
+    }
+}
+
 bool knownEncoding(const std::string& name) {
     for (const char* known : {"pcm16", "pcm24", "pcm32", "float", "double"}) {
         if (name == known) return true;
@@ -49,6 +62,7 @@ Options parseOptions(int argc, const char* const* argv) {
     Options options;
     std::vector<std::string> files;
     bool onlyFiles = false;
+    bool plotSized = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (onlyFiles || arg.size() < 2 || arg[0] != '-') {
@@ -128,6 +142,14 @@ Options parseOptions(int argc, const char* const* argv) {
                 throw UsageError("--english and --russian do not go together");
             }
             options.captions = chosen;
+        } else if (arg == "--plot") {
+            options.plot = value();
+            if (options.plot.empty()) throw UsageError("--plot needs a file name");
+        } else if (arg == "--plot-ms") {
+            flag(options.plotMidSide);
+        } else if (arg == "--plot-size") {
+            parsePlotSize(value(), options);
+            plotSized = true;
         } else if (arg == "--help" || arg == "-h") {
             flag(options.help);
         } else {
@@ -137,6 +159,12 @@ Options parseOptions(int argc, const char* const* argv) {
     if (options.help) return options;
 
     if (options.list && options.demo) throw UsageError("--list and --demo do not go together");
+    if (options.plot.empty() && (options.plotMidSide || plotSized)) {
+        throw UsageError("--plot-ms and --plot-size shape the picture of --plot FILE");
+    }
+    if (!options.plot.empty() && (options.list || !options.screenshot.empty())) {
+        throw UsageError("--plot draws a render; it goes with neither --list nor --screenshot");
+    }
     if (options.captions != Captions::userDefault && options.screenshot.empty()) {
         throw UsageError("--english and --russian choose the captions of --screenshot");
     }
@@ -198,6 +226,11 @@ Options:
   --no-latency-compensation
                      write the output as the plug-in delivers it, without
                      removing its reported latency
+  --plot FILE        draw the input's and the output's level over time and the
+                     level change into FILE.png or FILE.svg (.csv: the levels
+                     per 10 ms window as a table)
+  --plot-ms          plot mid and side instead of left and right
+  --plot-size WxH    the picture's size in pixels (default 1200x600)
   --list             print the parameters (with --program and --set applied)
                      and the programs, then stop
   --screenshot FILE  draw Pelta's own editor window, as it looks when opened,
@@ -206,7 +239,8 @@ Options:
                      the screenshot's captions (default: the user's locale)
   -h, --help         show this help
 
-Exit status: 0 on success, 1 when the render fails, 2 for a bad command line.
+Exit status: 0 on success, 1 when the render or its plot fails, 2 for a bad
+command line.
 )";
 }
 

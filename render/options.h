@@ -24,6 +24,10 @@ struct Options {
     bool demo = false;
     std::string screenshot;  // --screenshot FILE.png; empty: none
     Captions captions = Captions::userDefault;
+    std::string plot;  // --plot FILE.png|.svg|.csv; empty: none
+    bool plotMidSide = false;
+    int plotWidth = 1200;
+    int plotHeight = 600;
     bool help = false;
     std::string input;
     std::string output;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio_file.h"
+#include "level_windows.h"
 #include "plugin.h"
 #include "progress.h"
 
@@ -107,6 +108,7 @@ RenderResult run(Plugin& plugin, AudioSource& source, SoundFileWriter& writer, c
         for (int64_t i = got; i < frames; ++i) {
             for (int c = 0; c < pluginInputs; ++c) inputs.at(c, i) = Sample(0);
         }
+        if (settings.plotLevels != nullptr) settings.plotLevels->input.add(readBuffer.data(), got, inChannels);
 
         const auto processStart = Clock::now();
         plugin.process(inputs.channels(), outputs.channels(), frames);
@@ -133,10 +135,15 @@ RenderResult run(Plugin& plugin, AudioSource& source, SoundFileWriter& writer, c
         }
         read += got;
         writer.write(writeBuffer.data(), kept);
+        if (settings.plotLevels != nullptr) settings.plotLevels->output.add(writeBuffer.data(), kept, outChannels);
         result.frames += kept;
         progress.update(result.frames);
     }
     progress.finish();
+    if (settings.plotLevels != nullptr) {
+        settings.plotLevels->input.finish();
+        settings.plotLevels->output.finish();
+    }
     result.wallSeconds = secondsSince(started);
     return result;
 }

@@ -9,6 +9,7 @@ namespace render {
 class AudioSource;
 class Plugin;
 class SoundFileWriter;
+struct PlotLevels;
 
 struct RenderSettings {
     int32_t blockSize = 512;
@@ -17,6 +18,8 @@ struct RenderSettings {
     // plug-in with silence at the end, so that the output lines up with the input.
     int64_t compensation = 0;
     int outputChannels = 2;
+    // Filled with the levels per window for --plot; null (and no cost) without it.
+    PlotLevels* plotLevels = nullptr;
 };
 
 struct ChannelLevels {

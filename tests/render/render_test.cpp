@@ -1,8 +1,12 @@
 // End-to-end tests of pelta-render: the program is run as a user runs it, on files
 // written here, with the Pelta plug-in and with the fake plug-ins of fake_plugin.cpp.
+#include <expat.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -299,6 +305,272 @@ TEST_F(RenderTest, OfflineRenderingReachesThePlugin) {
     // Render8x switches to 8x oversampling only for offline rendering.
     EXPECT_GT(eightTimes, 1e-3);
     EXPECT_LT(plain, 1e-5);
+}
+
+// The --plot table (.csv): one row per 10 ms window, columns by name, blank for "none".
+struct LevelTable {
+    std::map<std::string, size_t> column;
+    std::vector<std::vector<double>> rows;
+    double at(size_t window, const std::string& name) const { return rows.at(window).at(column.at(name)); }
+};
+
+LevelTable readLevelTable(const fs::path& path) {
+    LevelTable table;
+    std::ifstream in(path);
+    std::string line;
+    auto split = [](const std::string& text) {
+        std::vector<std::string> fields;
+        std::stringstream stream(text);
+        for (std::string field; std::getline(stream, field, ',');) fields.push_back(field);
+        if (!text.empty() && text.back() == ',') fields.emplace_back();
+        return fields;
+    };
+    if (!std::getline(in, line)) return table;
+    const std::vector<std::string> names = split(line);
+    for (size_t i = 0; i < names.size(); ++i) table.column[names[i]] = i;
+    while (std::getline(in, line)) {
+        std::vector<double> row;
+        for (const std::string& field : split(line)) {
+            row.push_back(field.empty() ? std::nan("") : std::strtod(field.c_str(), nullptr));
+        }
+        row.resize(names.size(), std::nan(""));
+        table.rows.push_back(row);
+    }
+    return table;
+}
+
+TEST_F(RenderTest, PlotWindowsHoldTheLevelsAndTheLevelChange) {
+    // A 1 kHz sine, 1 s at -30 dBFS, then 1 s at -6 dBFS: 100 windows each, ten whole
+    // cycles per window, so a window's RMS is the sine's, 3.01 dB under its peak.
+    constexpr int kRate = 44100;
+    std::vector<double> input;
+    for (int i = 0; i < 2 * kRate; ++i) {
+        input.push_back(std::pow(10.0, (i < kRate ? -30 : -6) / 20.0) * std::sin(2 * M_PI * 1000 * i / kRate));
+    }
+    writeAudio(dir / "step.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, kRate, input);
+    const std::vector<std::string> hard = {"--set", "Thresh.=-12", "--set", "Ratio=inf", "--set", "Knee=Harder",
+                                           "--set", "Sat.mode=Off"};
+    auto plot = [&](const std::vector<std::string>& extra) {
+        std::vector<std::string> arguments = hard;
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        arguments.insert(arguments.end(), {"--plot", (dir / "levels.csv").string(), (dir / "step.wav").string(),
+                                           (dir / "out.wav").string()});
+        const Outcome outcome = render(arguments);
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_NE(outcome.output.find("plot: " + (dir / "levels.csv").string()), std::string::npos) << outcome.output;
+        return readLevelTable(dir / "levels.csv");
+    };
+
+    const LevelTable stereo = plot({});
+    ASSERT_EQ(stereo.rows.size(), 200u);
+    EXPECT_DOUBLE_EQ(stereo.at(100, "start_s"), 1.0);
+    for (const char* channel : {"left", "right"}) {
+        SCOPED_TRACE(channel);
+        const std::string c = channel;
+        for (size_t w = 0; w < 200; ++w) {
+            const double peak = w < 100 ? -30 : -6;
+            ASSERT_NEAR(stereo.at(w, "in_" + c + "_peak_dBFS"), peak, 0.1) << "window " << w;
+            ASSERT_NEAR(stereo.at(w, "in_" + c + "_rms_dBFS"), peak - 3.01, 0.1) << "window " << w;
+            const double change = stereo.at(w, "change_" + c + "_dB");
+            EXPECT_NEAR(change, stereo.at(w, "out_" + c + "_rms_dBFS") - stereo.at(w, "in_" + c + "_rms_dBFS"), 0.002);
+            // Below the threshold nothing changes; 100 ms after the step the output is
+            // held at the threshold, 6 dB down.
+            if (w < 100) {
+                EXPECT_NEAR(change, 0, 0.1) << "window " << w;
+            } else if (w >= 110) {
+                EXPECT_NEAR(change, -6, 0.2) << "window " << w;
+                EXPECT_NEAR(stereo.at(w, "out_" + c + "_peak_dBFS"), -12, 0.2) << "window " << w;
+            }
+        }
+    }
+
+    // As mid and side, the mono file is all mid: the side is silent and its change blank.
+    const LevelTable midSide = plot({"--plot-ms"});
+    ASSERT_EQ(midSide.rows.size(), 200u);
+    for (size_t w = 0; w < 200; ++w) {
+        ASSERT_NEAR(midSide.at(w, "in_mid_peak_dBFS"), stereo.at(w, "in_left_peak_dBFS"), 1e-3);
+        ASSERT_NEAR(midSide.at(w, "change_mid_dB"), stereo.at(w, "change_left_dB"), 0.01);
+        ASSERT_EQ(midSide.at(w, "in_side_rms_dBFS"), -INFINITY);
+        ASSERT_TRUE(std::isnan(midSide.at(w, "change_side_dB"))) << "window " << w;
+    }
+}
+
+TEST_F(RenderTest, PlotLinesTheOutputUpWithTheInputByTheLatency) {
+    // Clicks two frames before the end of windows 2 (left) and 5 (right): late by the
+    // fake's 37 samples they would land in the next window.
+    std::vector<double> input(2 * 4410, 0.0);
+    input[2 * 1320] = 0.5;
+    input[2 * 2644 + 1] = -0.25;
+    writeAudio(dir / "clicks.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, input);
+    for (const bool compensated : {true, false}) {
+        SCOPED_TRACE(compensated ? "compensated" : "not compensated");
+        std::vector<std::string> arguments = {"--plugin", FAKE_DELAY_PLUGIN, "--plot", (dir / "clicks.csv").string()};
+        if (!compensated) arguments.push_back("--no-latency-compensation");
+        arguments.push_back((dir / "clicks.wav").string());
+        arguments.push_back((dir / "out.wav").string());
+        const Outcome outcome = render(arguments);
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        const LevelTable table = readLevelTable(dir / "clicks.csv");
+        ASSERT_EQ(table.rows.size(), 10u);
+        for (size_t w = 0; w < 10; ++w) {
+            // The table rounds to 0.001 dB; silence is -inf.
+            const std::string left = w == 2 ? "-6.021" : "-inf";
+            const std::string right = w == 5 ? "-12.041" : "-inf";
+            auto shown = [&](const char* name) {
+                const double value = table.at(w, name);
+                char text[32];
+                std::snprintf(text, sizeof text, "%.3f", value);
+                return std::isinf(value) ? std::string("-inf") : std::string(text);
+            };
+            EXPECT_EQ(shown("in_left_peak_dBFS"), left) << "window " << w;
+            EXPECT_EQ(shown("out_left_peak_dBFS"), left) << "window " << w;
+            EXPECT_EQ(shown("in_right_peak_dBFS"), right) << "window " << w;
+            EXPECT_EQ(shown("out_right_peak_dBFS"), right) << "window " << w;
+        }
+    }
+}
+
+struct PngSize {
+    bool decoded = false;
+    unsigned width = 0, height = 0;
+};
+
+PngSize decodePng(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    PngSize size;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return size;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    size.decoded = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+    size.width = image.width;
+    size.height = image.height;
+    png_image_free(&image);
+    return size;
+}
+
+// The root element's name and size, or an empty name when the file is not well-formed XML.
+struct SvgRoot {
+    std::string name, width, height;
+};
+
+SvgRoot parseSvg(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SvgRoot root;
+    XML_Parser parser = XML_ParserCreateNS(nullptr, ' ');
+    XML_SetUserData(parser, &root);
+    XML_SetStartElementHandler(parser, [](void* data, const XML_Char* name, const XML_Char** attributes) {
+        auto& found = *static_cast<SvgRoot*>(data);
+        if (!found.name.empty()) return;
+        found.name = name;
+        for (size_t i = 0; attributes[i] != nullptr; i += 2) {
+            if (std::string(attributes[i]) == "width") found.width = attributes[i + 1];
+            if (std::string(attributes[i]) == "height") found.height = attributes[i + 1];
+        }
+    });
+    const bool parsed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    if (!parsed) root.name.clear();
+    return root;
+}
+
+TEST_F(RenderTest, PlotPicturesDecodeAtTheAskedSize) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* file;
+        unsigned width, height;
+    };
+    const std::vector<Case> cases = {
+        {{}, "plot.png", 1200, 600},
+        {{"--plot-size", "640x360", "--plot-ms"}, "plot.png", 640, 360},
+        {{"--plot-size", "400x300"}, "PLOT.PNG", 400, 300},
+        {{"--plot-size", "1920x1080"}, "plot.svg", 1920, 1080},
+    };
+    for (const Case& test : cases) {
+        const fs::path plot = dir / test.file;
+        SCOPED_TRACE(plot.string());
+        std::vector<std::string> arguments = {"--demo", (dir / "demo.wav").string(), "--plot", plot.string()};
+        arguments.insert(arguments.end(), test.options.begin(), test.options.end());
+        const Outcome outcome = render(arguments);
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_NE(outcome.output.find("plot: " + plot.string()), std::string::npos) << outcome.output;
+        if (plot.extension() == ".svg") {
+            const SvgRoot root = parseSvg(plot);
+            EXPECT_EQ(root.name, "http://www.w3.org/2000/svg svg");
+            EXPECT_EQ(root.width, std::to_string(test.width) + "px");
+            EXPECT_EQ(root.height, std::to_string(test.height) + "px");
+        } else {
+            const PngSize size = decodePng(plot);
+            EXPECT_TRUE(size.decoded);
+            EXPECT_EQ(size.width, test.width);
+            EXPECT_EQ(size.height, test.height);
+        }
+        fs::remove(plot);
+    }
+}
+
+TEST_F(RenderTest, PlotThatCannotBeWrittenStopsBeforeTheRenderAndALateFailureKeepsTheAudio) {
+    writeAudio(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, std::vector<double>(2000, 0.1));
+    fs::create_directory(dir / "folder.png");
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string in = (dir / "in.wav").string();
+    const std::string out = (dir / "out.wav").string();
+    struct Case {
+        std::string plot;
+        int status;
+        std::string message;
+        std::string output = "";  // empty: out.wav
+    };
+    std::vector<Case> cases = {
+        {(dir / "missing" / "p.png").string(), 1,
+         "cannot write the plot '" + (dir / "missing" / "p.png").string() + "': the folder '" +
+             (dir / "missing").string() + "' does not exist"},
+        {(dir / "folder.png").string(), 1, "cannot write the plot '" + (dir / "folder.png").string() + "': it is a folder"},
+        {(dir / "p.gif").string(), 1, "'" + (dir / "p.gif").string() + "': the name must end in .png, .svg or .csv"},
+        {(dir / "p").string(), 1, "the name must end in .png, .svg or .csv"},
+        {(dir / "out.png").string(), 1, "would overwrite '" + (dir / "out.png").string() + "'",
+         (dir / "out.png").string()},
+    };
+    // Permissions do not hold back root.
+    if (geteuid() != 0) {
+        cases.push_back({(dir / "locked" / "p.png").string(), 1,
+                         "the folder '" + (dir / "locked").string() + "' is not writable"});
+    }
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.plot);
+        const std::string output = test.output.empty() ? out : test.output;
+        const Outcome outcome = render({"--plot", test.plot, in, output});
+        EXPECT_EQ(outcome.status, test.status) << outcome.output;
+        EXPECT_NE(outcome.output.find(test.message), std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.output.find("processing:"), std::string::npos) << "no audio goes through first";
+        EXPECT_FALSE(fs::exists(output));
+    }
+    const std::vector<std::pair<std::vector<std::string>, std::string>> usage = {
+        {{"--plot-size", "10x10", "--plot", (dir / "p.png").string(), in, out}, "--plot-size expects WIDTHxHEIGHT"},
+        {{"--plot-size", "800", "--plot", (dir / "p.png").string(), in, out}, "--plot-size expects WIDTHxHEIGHT"},
+        {{"--plot-ms", in, out}, "--plot-ms and --plot-size shape the picture of --plot"},
+        {{"--list", "--plot", (dir / "p.png").string()}, "goes with neither --list nor --screenshot"},
+    };
+    for (const auto& [arguments, message] : usage) {
+        SCOPED_TRACE(message);
+        const Outcome outcome = render(arguments);
+        EXPECT_EQ(outcome.status, 2) << outcome.output;
+        EXPECT_NE(outcome.output.find(message), std::string::npos) << outcome.output;
+        EXPECT_FALSE(fs::exists(dir / "p.png"));
+    }
+
+    // A plot that fails only once the audio is written: the audio stays, the status tells.
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
+    fs::create_symlink("/dev/full", dir / "full.png");
+    const Outcome late = render({"--plot", (dir / "full.png").string(), in, out});
+    EXPECT_EQ(late.status, 1) << late.output;
+    EXPECT_NE(late.output.find("cannot write the plot '" + (dir / "full.png").string() + "'"), std::string::npos)
+        << late.output;
+    EXPECT_NE(late.output.find("the audio was written to '" + out + "'"), std::string::npos) << late.output;
+    EXPECT_EQ(readAudio(out).frames(), 1000u);
+    EXPECT_TRUE(fs::is_symlink(dir / "full.png"));
 }
 
 }  // namespace
