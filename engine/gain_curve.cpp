@@ -4,8 +4,8 @@
 
 namespace {
 
-// In units of a tenth: far above the 3e-6 that a float step of the normalized
-// value moves 10 x ratio by, far below a row step.
+// Added to 10 x ratio: far above the 3e-6 by which rounding the normalized value
+// to a float can move it, far below a row step of 1.
 constexpr double kRowTolerance = 1e-4;
 
 }  // namespace
