@@ -2,13 +2,25 @@
 
 #include <cmath>
 
+namespace {
+
+// Added to 10 x ratio: far above the 3e-6 by which rounding the normalized value
+// to a float can move it, far below a row step of 1.
+constexpr double kRowTolerance = 1e-4;
+
+}  // namespace
+
 GainCurve designCurve(double threshold, double knee, double ratio) {
     GainCurve c;
     c.threshold = threshold;
     c.kneeStart = 0.000001;
     c.overRange.store(false);
-    if (ratio <= 10.9) {
-        const double r = std::floor(10 * ratio) * 0.1;
+    // The ratio arrives through a 32-bit normalized value, so a ratio displayed as
+    // "4.0" may reach us as 3.99999998 and one displayed as "10.9" as 10.9000005: a
+    // ratio within float precision of a row takes that row. Between two rows the
+    // lower one applies.
+    if (10 * ratio <= 109 + kRowTolerance) {
+        const double r = std::floor(10 * ratio + kRowTolerance) * 0.1;
         c.slope = 1 / r;
         int row = static_cast<int>(10 * r - 11);
         if (row < 0) row = 0;

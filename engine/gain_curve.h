@@ -19,7 +19,7 @@ struct GainCurve {
     Relaxed<bool> overRange{false};  // a clip indicator, cleared by the editor
 };
 
-// A ratio above 10.9 means infinite.
+// A ratio above 10.9, by more than float precision, means infinite.
 GainCurve designCurve(double threshold, double knee, double ratio);
 // Copies everything but the latched overRange flag.
 void copyCurveDesign(GainCurve& live, const GainCurve& fresh);

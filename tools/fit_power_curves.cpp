@@ -1,17 +1,32 @@
 // Writes engine/power_curve_table.cpp: the degree-8 fits of x^(1/r) that the
 // gain curve evaluates by Horner's rule, one row per ratio r = 1.1 + 0.1 * row.
 //
-// Four rows are fixed reference fits and are copied digit for digit. Every
-// other row is the polynomial with the smallest maximum relative error (the
-// curve is heard in dB) over [kFitLow, L], on a dense log-spaced grid, subject
-// to a slope of at least kMinSlope times that of x^(1/r) so the gain curve never
-// folds back. That is a linear programme in the coefficients; it is solved by
-// simplex exchange steps on its dual, which without the slope rows is the Remez
-// exchange. The work is in long double on a Chebyshev basis of [0, L]; the
-// result is converted to powers of x, rounded to double and checked in double
-// exactly as the engine evaluates it.
+// Four rows are fixed reference fits and are copied digit for digit. Every other
+// row is the weighted minimax fit of the relative error p/x^(1/r) - 1 (the curve
+// is heard in dB) over [0.0095, L]: the polynomial whose largest error, measured
+// in each of three ranges against that range's allowance, is smallest. The
+// allowances (kRanges) are 0.15 dB from x = 0.3 up to L, 0.9 dB from 0.1 to 0.3
+// and 1.2 dB below, so the top range weighs eight times as much as the bottom.
+// Why: the fixed rows are tight where the curve works hardest, at levels from
+// about -10 dB up where every threshold has the gain falling furthest and where
+// loud material lives, and loose only near the lowest thresholds. An unweighted
+// minimax spreads one equal ripple of 0.2-0.7 dB over the whole range, which is
+// heard as bumps in the upper curve; weighted, each fitted row is at least as
+// accurate as the fixed ones in every range.
 //
-// Usage: fit_power_curves <output.cpp>   (prints an error summary to stdout)
+// The fit is also held to a slope of at least kMinSlope times that of x^(1/r),
+// so the curve never folds back. That bound binds only near L, far above full
+// scale; a firmer one there would cost accuracy everywhere below.
+//
+// This is the fit that Lawson's reweighted least squares converges to; here it
+// is found exactly, as a linear programme in the coefficients, solved by simplex
+// exchange steps on its dual (without the slope rows, the Remez exchange). The
+// work is in long double on a Chebyshev basis of [0, L]; the result is scaled to
+// level the weighted error in dB, converted to powers of x, rounded to double
+// and checked in double exactly as the engine evaluates it.
+//
+// Usage: fit_power_curves <output.cpp>   (prints each row's errors to stdout and
+// exits with 1 if a fitted row exceeds an allowance)
 
 #include <algorithm>
 #include <array>
@@ -27,16 +42,29 @@ constexpr int kRows = 99;
 constexpr int kCoefs = 9;      // p0..p8
 constexpr int kUnknowns = 10;  // the coefficients and the error level
 
-// The curve reads a row from 1.05 x the lowest threshold (-40 dB) upward and
-// also at levels just around that threshold; fit a little below it for margin.
-constexpr long double kFitLow = 0.0095L;
-constexpr long double kMinSlope = 0.25L;
+// The ranges of the fit, from the bottom up, and the largest error each may
+// have. The bottom one starts a little below 1.05 x the lowest threshold
+// (-40 dB), where the curve first reads a row.
+struct Range {
+    long double from;
+    long double allowanceDb;
+};
+constexpr Range kRanges[] = {{0.0095L, 1.2L}, {0.1L, 0.9L}, {0.3L, 0.15L}};
+constexpr int kRangeCount = 3;
+constexpr long double kFitLow = kRanges[0].from;
+constexpr long double kMinSlope = 0.15L;
 constexpr int kFitGrid = 4000;
 constexpr int kMaxSteps = 5000;
-
-constexpr double kCheckLow = 0.0105;
-constexpr double kBottomHigh = 0.05;  // where the fixed rows are worst
 constexpr int kCheckGrid = 20000;
+
+int rangeOf(long double x) {
+    int range = 0;
+    while (range + 1 < kRangeCount && x >= kRanges[range + 1].from) ++range;
+    return range;
+}
+
+// An error counts in proportion to how little its range allows.
+long double weightAt(long double x) { return kRanges[0].allowanceDb / kRanges[rangeOf(x)].allowanceDb; }
 
 struct FixedRow {
     int row;
@@ -114,8 +142,9 @@ Mat transposed(const Mat& m) {
 }
 
 // Finds z = (c0..c8, E) minimising E subject to a_j . z >= b_j for every
-// constraint row, where the rows say, at each grid point, p/f - 1 <= E,
-// 1 - p/f <= E and p' >= kMinSlope f'. Returns the Chebyshev coefficients.
+// constraint row, where the rows say, at each grid point with weight w,
+// w (p/f - 1) <= E, w (1 - p/f) <= E and p' >= kMinSlope f'. Returns the
+// Chebyshev coefficients.
 std::array<long double, kCoefs> fitChebyshev(long double ratio, long double limit) {
     std::vector<Vec> a;
     std::vector<long double> b;
@@ -131,18 +160,19 @@ std::array<long double, kCoefs> fitChebyshev(long double ratio, long double limi
             value[k] = 2 * t * value[k - 1] - value[k - 2];
             slope[k] = 2 * value[k - 1] + 2 * t * slope[k - 1] - slope[k - 2];
         }
+        const long double w = weightAt(x);
         Vec below{}, above{}, rising{};
         for (int k = 0; k < kCoefs; ++k) {
-            below[k] = -value[k] / f;
-            above[k] = value[k] / f;
+            below[k] = -w * value[k] / f;
+            above[k] = w * value[k] / f;
             rising[k] = slope[k] * (2 / limit) * ratio * x / f;  // p' / f'
         }
         below[kCoefs] = 1;
         above[kCoefs] = 1;
         a.push_back(below);
-        b.push_back(-1);
+        b.push_back(-w);
         a.push_back(above);
-        b.push_back(1);
+        b.push_back(w);
         a.push_back(rising);
         b.push_back(kMinSlope);
     }
@@ -198,11 +228,12 @@ std::array<long double, kCoefs> fitChebyshev(long double ratio, long double limi
     std::exit(1);
 }
 
-// Powers of x of sum c_k T_k(2x/L - 1), scaled so that the largest and the
-// smallest ratio to x^(1/r) on the grid are reciprocal (equal ripple in dB).
+// Powers of x of sum c_k T_k(2x/L - 1), scaled by the constant that minimises
+// the largest weighted error in dB on the grid (the fit levels relative error,
+// which is a little lopsided in dB).
 std::array<double, kCoefs> toPowers(const std::array<long double, kCoefs>& cheb, long double ratio,
                                     long double limit) {
-    long double high = 0, low = INFINITY;
+    std::vector<long double> logRatio, weight;
     for (int j = 0; j < kFitGrid; ++j) {
         const long double x = kFitLow * std::pow(limit / kFitLow, static_cast<long double>(j) / (kFitGrid - 1));
         const long double t = 2 * x / limit - 1;
@@ -213,11 +244,25 @@ std::array<double, kCoefs> toPowers(const std::array<long double, kCoefs>& cheb,
             previous = current;
             current = next;
         }
-        const long double q = p / std::pow(x, 1 / ratio);
-        high = std::max(high, q);
-        low = std::min(low, q);
+        logRatio.push_back(std::log(p / std::pow(x, 1 / ratio)));
+        weight.push_back(weightAt(x));
     }
-    const long double balance = 1 / std::sqrt(high * low);
+    // The worst weighted |log error| is convex in the log of the scale: ternary search.
+    auto worstAt = [&](long double shift) {
+        long double worst = 0;
+        for (std::size_t j = 0; j < logRatio.size(); ++j)
+            worst = std::max(worst, weight[j] * std::fabs(logRatio[j] + shift));
+        return worst;
+    };
+    long double lo = -0.5L, hi = 0.5L;
+    for (int step = 0; step < 200; ++step) {
+        const long double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+        if (worstAt(m1) < worstAt(m2))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    const long double balance = std::exp((lo + hi) / 2);
 
     std::array<std::array<long double, kCoefs>, kCoefs> t{};  // T_k in powers of x
     t[0][0] = 1;
@@ -239,22 +284,21 @@ std::array<double, kCoefs> toPowers(const std::array<long double, kCoefs>& cheb,
 }
 
 struct Errors {
-    double worst;     // max |dB error| over [kCheckLow, L]
-    double bottom;    // max |dB error| over [kCheckLow, kBottomHigh]
-    double minSlope;  // smallest p' over [kCheckLow, L]
+    double rangeDb[kRangeCount];  // max |dB error| in each range
+    double minSlope;              // smallest p' over [kFitLow, L]
 };
 
 Errors measure(const Row& r, int row) {
     const double inv = 1 / static_cast<double>(ratioOf(row));
-    Errors out{0, 0, INFINITY};
+    const double low = static_cast<double>(kFitLow);
+    Errors out{{0, 0, 0}, INFINITY};
     for (int j = 0; j < kCheckGrid; ++j) {
-        const double x = kCheckLow * std::pow(r[9] / kCheckLow, static_cast<double>(j) / (kCheckGrid - 1));
+        const double x = low * std::pow(r[9] / low, static_cast<double>(j) / (kCheckGrid - 1));
         double y = r[8], d = 8 * r[8];
         for (int k = 7; k >= 0; --k) y = y * x + r[k];
         for (int k = 7; k >= 1; --k) d = d * x + k * r[k];
-        const double db = std::fabs(20 * std::log10(y / std::pow(x, inv)));
-        out.worst = std::max(out.worst, db);
-        if (x <= kBottomHigh) out.bottom = std::max(out.bottom, db);
+        double& worst = out.rangeDb[rangeOf(x)];
+        worst = std::max(worst, std::fabs(20 * std::log10(y / std::pow(x, inv))));
         out.minSlope = std::min(out.minSlope, d);
     }
     return out;
@@ -298,8 +342,9 @@ int main(int argc, char** argv) {
     std::fprintf(out,
                  "// Generated by tools/fit_power_curves.cpp; regenerate rather than edit.\n"
                  "// Rows 0, 9, 29 and 98 (ratios 1.1, 2.0, 4.0, 10.9) are fixed reference fits,\n"
-                 "// copied as given. The other rows are minimax fits of x^(1/r) in relative\n"
-                 "// error over [0.0095, L] with a rising slope.\n"
+                 "// copied as given. The other rows are weighted minimax fits of x^(1/r) in\n"
+                 "// relative error over [0.0095, L], with a rising slope: within 0.15 dB for\n"
+                 "// x >= 0.3, 0.9 dB for 0.1 <= x < 0.3 and 1.2 dB below.\n"
                  "#include \"power_curve_table.h\"\n"
                  "\n"
                  "const double powerCurveTable[kPowerCurveRows][10] = {\n");
@@ -313,25 +358,24 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("max |dB error| over [%g, L] and over [%g, %g]; smallest slope over [%g, L]\n", kCheckLow,
-                kCheckLow, kBottomHigh, kCheckLow);
-    double worst = 0, worstBottom = 0, minSlope = INFINITY;
-    int worstRow = 0;
+    std::printf("max |dB error| against x^(1/r) over [0.0095, 0.1), [0.1, 0.3), [0.3, L]; smallest slope\n");
+    double worst[kRangeCount] = {0, 0, 0}, minSlope = INFINITY;
+    bool withinAllowances = true;
     for (int row = 0; row < kRows; ++row) {
         const Errors e = measure(table[row], row);
-        if (fixedRow(row)) {
-            std::printf("fixed ratio %4.1f: %.4f dB, bottom %.4f dB, slope %.4f\n",
-                        static_cast<double>(ratioOf(row)), e.worst, e.bottom, e.minSlope);
-            continue;
+        std::printf("ratio %4.1f%s: %.4f  %.4f  %.4f dB, slope %.4f\n", static_cast<double>(ratioOf(row)),
+                    fixedRow(row) ? " (fixed)" : "        ", e.rangeDb[0], e.rangeDb[1], e.rangeDb[2], e.minSlope);
+        if (fixedRow(row)) continue;
+        for (int k = 0; k < kRangeCount; ++k) {
+            worst[k] = std::max(worst[k], e.rangeDb[k]);
+            if (e.rangeDb[k] > static_cast<double>(kRanges[k].allowanceDb)) withinAllowances = false;
         }
-        if (e.worst > worst) {
-            worst = e.worst;
-            worstRow = row;
-        }
-        worstBottom = std::max(worstBottom, e.bottom);
         minSlope = std::min(minSlope, e.minSlope);
     }
-    std::printf("fitted rows: worst %.4f dB (ratio %.1f), bottom %.4f dB, slope %.4f\n", worst,
-                static_cast<double>(ratioOf(worstRow)), worstBottom, minSlope);
+    std::printf("fitted rows, worst: %.4f  %.4f  %.4f dB, slope %.4f\n", worst[0], worst[1], worst[2], minSlope);
+    if (!withinAllowances) {
+        std::fprintf(stderr, "a fitted row exceeds its allowance\n");
+        return 1;
+    }
     return 0;
 }

@@ -45,10 +45,23 @@ TEST(GainCurve, InfiniteRatioHoldsTheLevelAtTheThreshold) {
     }
 }
 
-TEST(GainCurve, RatioIsCutToOneDecimal) {
-    GainCurve c = designCurve(0.1, 1, 1.15);
-    EXPECT_EQ(c.row, 0);
-    EXPECT_EQ(c.slope, 1 / (11 * 0.1));
+TEST(GainCurve, RatioIsCutToOneDecimalAndFloatNoiseKeepsItsRow) {
+    const struct {
+        double ratio;
+        int32_t row;  // -1 for the infinite ratio
+    } cases[] = {
+        {1.1, 0},     {1.15, 0},         {4.0, 29},         {3.99999998, 29}, {3.9999, 28},
+        {4.0999, 29}, {10.8999999, 98}, {10.9000005, 98}, {10.9001, -1},    {10.95, -1},
+    };
+    for (const auto& c : cases) {
+        const GainCurve curve = designCurve(0.1, 1, c.ratio);
+        if (c.row < 0) {
+            EXPECT_EQ(curve.slope, 0.0) << c.ratio;
+            continue;
+        }
+        EXPECT_EQ(curve.row, c.row) << c.ratio;
+        EXPECT_EQ(curve.slope, 1 / ((11 + c.row) * 0.1)) << c.ratio;
+    }
 }
 
 TEST(GainCurve, LevelsAboveTheTableLimitLatchOverRange) {

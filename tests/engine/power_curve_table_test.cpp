@@ -70,14 +70,39 @@ TEST(PowerCurveTable, LimitsLieInTheirBands) {
     }
 }
 
-TEST(PowerCurveTable, FittedRowsAreNoWorseThanTheBestFixedRow) {
-    // One bar for all ratios, the best fixed row's error: a fit can meet it everywhere, the worse fixed rows cannot be the aim.
-    double bar = INFINITY;
-    for (int row : kFixedRows) bar = std::min(bar, maxDbError(row, kLow, limitOf(row)));
-    EXPECT_LT(bar, 1.0);  // the 10.9 row's 0.75 dB; a broken measure must not make the check vacuous
-    for (int row = 0; row < kPowerCurveRows; ++row) {
-        if (isFixed(row)) continue;
-        EXPECT_LE(maxDbError(row, kLow, limitOf(row)), bar) << "ratio " << ratioOf(row);
+// The three ranges of a row and the largest error a fitted row may have in each:
+// tighter than the fixed rows where the curve works hardest (they hold 0.17 dB
+// from 0.3 up), and within their reach nearer threshold.
+struct Range {
+    double low, high;  // a high of 0 means the row's limit
+    double allowanceDb;
+};
+constexpr Range kRanges[] = {{0.0095, 0.1, 1.2}, {0.1, 0.3, 0.9}, {0.3, 0, 0.15}};
+
+double rangeError(int row, const Range& range) {
+    return maxDbError(row, range.low, range.high > 0 ? range.high : limitOf(row));
+}
+
+TEST(PowerCurveTable, FittedRowsStayWithinTheirAllowancesAndChangeSmoothlyFromRowToRow) {
+    for (const Range& range : kRanges) {
+        double error[kPowerCurveRows] = {};
+        for (int row = 0; row < kPowerCurveRows; ++row) {
+            if (isFixed(row)) continue;
+            error[row] = rangeError(row, range);
+            EXPECT_LE(error[row], range.allowanceDb) << "ratio " << ratioOf(row) << " from " << range.low;
+        }
+        // Each fitted row against the line through the nearest fitted rows on either
+        // side: a row that fit badly, or was taken from a neighbour, stands out.
+        for (int row = 1; row + 1 < kPowerCurveRows; ++row) {
+            if (isFixed(row)) continue;
+            const int below = isFixed(row - 1) ? row - 2 : row - 1;
+            const int above = isFixed(row + 1) ? row + 2 : row + 1;
+            if (below < 0 || isFixed(below) || above >= kPowerCurveRows || isFixed(above)) continue;
+            const double t = static_cast<double>(row - below) / (above - below);
+            const double expected = error[below] + t * (error[above] - error[below]);
+            EXPECT_NEAR(error[row], expected, 0.025 * range.allowanceDb)
+                << "ratio " << ratioOf(row) << " from " << range.low;
+        }
     }
 }
 
