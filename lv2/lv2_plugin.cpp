@@ -6,6 +6,7 @@
 PeltaLv2::PeltaLv2(double rate) : clipHoldFrames(static_cast<uint32_t>(rate * lv2port::kClipHoldSeconds)) {
     core.setSampleRate(rate);
     for (float& value : applied) value = std::numeric_limits<float>::quiet_NaN();
+    appliedMeterSource = std::numeric_limits<float>::quiet_NaN();
 }
 
 void PeltaLv2::connect(uint32_t port, void* data) {
@@ -44,9 +45,9 @@ void PeltaLv2::applyChangedControls() {
         applied[i] = value;
         core.setParameter(i, normalizedForPlain(kParameterDefinitions[i], value));
     }
-    const bool showsGain = read(lv2port::kMeterShowsGain) > 0.5f;
-    if (showsGain != meterShowsGain) {
-        meterShowsGain = showsGain;
-        core.setMeterShowsGain(showsGain);
+    const float source = read(lv2port::kMeterShowsGain);
+    if (!std::isnan(source) && source != appliedMeterSource) {
+        appliedMeterSource = source;
+        core.setMeterShowsGain(source > 0.5f);
     }
 }

@@ -34,7 +34,7 @@ private:
     float* ports[lv2port::kNumPorts] = {};
     // The port values last applied; NaN before the first run.
     float applied[lv2port::kParameterPorts];
-    bool meterShowsGain = false;
+    float appliedMeterSource;
     const uint32_t clipHoldFrames;
     uint32_t clipFramesLeft = 0;
 };

@@ -23,7 +23,7 @@ static_assert(kParameterPorts + 2 == kNumParameters, "only the two spares lack a
 
 enum : uint32_t {
     kFreeWheeling = kFirstParameter + kParameterPorts,
-    kMeterShowsGain,  // 1: the meter shows the gain, 0 the input level
+    kMeterShowsGain,  // 1 (the default, as in the engine): the meter shows the gain; 0 the input level
     kLatency,
     kMeterLevel,      // the needle's reading, as the engine's meter gives it
     kLimiterActivity, // 0..1

@@ -94,7 +94,7 @@ struct ExtraPort {
     bool input;
     const char* symbol;
     const char* name;
-    double minimum, maximum;
+    double defaultValue, minimum, maximum;
     const char* properties;  // after lv2:default/minimum/maximum
 };
 
@@ -142,23 +142,23 @@ std::string pluginDescription(const Bundle& bundle) {
     audioPort(out, lv2port::kOutRight, false, "out_r", "Out R");
     for (int32_t i = 0; i < lv2port::kParameterPorts; ++i) controlPort(out, i);
     const ExtraPort extras[] = {
-        {lv2port::kFreeWheeling, true, "freewheel", "Freewheel", 0, 1,
+        {lv2port::kFreeWheeling, true, "freewheel", "Freewheel", 0, 0, 1,
          "lv2:designation lv2:freeWheeling ;\n        lv2:portProperty lv2:toggled , pprops:notOnGUI ;"},
-        {lv2port::kMeterShowsGain, true, "meter_gr", "Meter GR", 0, 1,
+        {lv2port::kMeterShowsGain, true, "meter_gr", "Meter GR", 1, 0, 1,
          "lv2:portProperty lv2:toggled , pprops:notAutomatic ;"},
-        {lv2port::kLatency, false, "latency", "Latency", 0, static_cast<double>(bundle.latencyFrames),
+        {lv2port::kLatency, false, "latency", "Latency", 0, 0, static_cast<double>(bundle.latencyFrames),
          "lv2:designation lv2:latency ;\n        lv2:portProperty lv2:reportsLatency , lv2:integer ;\n"
          "        units:unit units:frame ;"},
-        {lv2port::kMeterLevel, false, "meter_level", "Meter", 0, 2, ""},
-        {lv2port::kLimiterActivity, false, "limiter_activity", "Limiting", 0, 1, ""},
-        {lv2port::kClip, false, "clip", "Clip", 0, 1, "lv2:portProperty lv2:toggled ;"},
+        {lv2port::kMeterLevel, false, "meter_level", "Meter", 0, 0, 2, ""},
+        {lv2port::kLimiterActivity, false, "limiter_activity", "Limiting", 0, 0, 1, ""},
+        {lv2port::kClip, false, "clip", "Clip", 0, 0, 1, "lv2:portProperty lv2:toggled ;"},
     };
     for (size_t e = 0; e < sizeof extras / sizeof extras[0]; ++e) {
         const ExtraPort& x = extras[e];
         out << "    [\n        a " << (x.input ? "lv2:InputPort" : "lv2:OutputPort") << " , lv2:ControlPort ;\n"
             << "        lv2:index " << x.index << " ;\n        lv2:symbol " << quoted(x.symbol) << " ;\n"
             << "        lv2:name " << quoted(x.name) << " ;\n";
-        if (x.input) out << "        lv2:default 0 ;\n";
+        if (x.input) out << "        lv2:default " << number(x.defaultValue) << " ;\n";
         out << "        lv2:minimum " << number(x.minimum) << " ;\n        lv2:maximum " << number(x.maximum) << " ;\n";
         if (*x.properties) out << "        " << x.properties << "\n";
         out << "    ]" << (e + 1 < sizeof extras / sizeof extras[0] ? " ,\n" : " .\n\n");
