@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "toolkit_test_support.h"
 
@@ -12,8 +13,9 @@ using namespace toolkit_test;
 namespace {
 
 struct ControlFixture : ::testing::Test {
-    TestEffect effect;  // deletes the editor
-    TestEditor* editor = new TestEditor(&effect);
+    TestEffect effect;
+    std::unique_ptr<TestEditor> ownedEditor = std::make_unique<TestEditor>(&effect);
+    TestEditor* editor = ownedEditor.get();
     CFrame* frame = editor->getTestFrame();
     RecordingListener listener;
 
