@@ -2,16 +2,12 @@
 // xvfb-run: the editor shows inside jalv's window as it draws offscreen, a click
 // on a lever changes the plug-in's port, and closing the window ends jalv
 // cleanly with the UI cleaned up.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,57 +30,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A child process with its output in a file; killed if still running at the end.
-struct Child {
-    pid_t pid = -1;
-    std::string log;
-
-    void start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-               const std::string& logFile) {
-        log = logFile;
-        pid = fork();
-        if (pid != 0) return;
-        for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
-        FILE* out = std::fopen(logFile.c_str(), "w");
-        if (out) {
-            dup2(fileno(out), 1);
-            dup2(fileno(out), 2);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    // The exit status, or -1 for a signal or a timeout.
-    int wait(std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
-    std::string output() const {
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    ~Child() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        if (wait(3000ms) == -1 && pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
+using hosts::Child;
+using hosts::waitFor;
 
 std::string windowName(Display* display, Window window) {
     char* name = nullptr;
@@ -121,16 +68,6 @@ bool findEditor(Display* display, Window window, Window top, Window& editor, Win
     }
     if (children) XFree(children);
     return found;
-}
-
-template <typename Done>
-bool waitFor(Done done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
 }
 
 uint32_t screenPixel(XImage* image, int x, int y) { return static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF; }
