@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 class Lv2Hosts : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The bundle's own folder only, then Debian's, where the LV2 specifications live.
+        // The bundle's own folder only, then Debian's, where LV2's own vocabularies live.
         setenv("LV2_PATH", (fs::path(PELTA_LV2_BUNDLE).parent_path().string() + ":/usr/lib/lv2").c_str(), 1);
     }
 };
