@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "text_copy.h"
 
@@ -46,16 +47,30 @@ const ParameterDefinition kParameterDefinitions[kNumParameters] = {
     {"n/a", nullptr, 0, 1, lin, nullptr, nullptr, nullptr, 1, G::none},
 };
 
+double plainForNormalized(const ParameterDefinition& definition, float n) {
+    if (n <= 0.0f) return definition.min;
+    if (n >= 1.0f) return definition.max;
+    return definition.min + (definition.max - definition.min) * static_cast<double>(n);
+}
+
+float normalizedForPlain(const ParameterDefinition& definition, double plain) {
+    if (std::isnan(plain)) return std::numeric_limits<float>::quiet_NaN();
+    // Hosts hold plain values as floats: a range end rounded to float is that end.
+    const float rounded = static_cast<float>(plain);
+    if (plain <= definition.min || rounded <= static_cast<float>(definition.min)) return 0.0f;
+    if (plain >= definition.max || rounded >= static_cast<float>(definition.max)) return 1.0f;
+    float n = static_cast<float>((plain - definition.min) / (definition.max - definition.min));
+    if (definition.valueNames) {
+        // A list's index must not round down to the one below.
+        const double index = std::floor(plain);
+        while (std::floor(plainForNormalized(definition, n)) < index) n = std::nextafter(n, 1.0f);
+    }
+    return n;
+}
+
 void ParameterInfo::setNormalized(float n) {
     if (std::isnan(n)) return;
-    double v;
-    if (n <= 0.0f)
-        v = definition_.min;
-    else if (n >= 1.0f)
-        v = definition_.max;
-    else
-        v = definition_.min + (definition_.max - definition_.min) * static_cast<double>(n);
-    value_.store(v, std::memory_order_relaxed);
+    value_.store(plainForNormalized(definition_, n), std::memory_order_relaxed);
 }
 
 double ParameterInfo::normalized() const { return (value() - definition_.min) / (definition_.max - definition_.min); }

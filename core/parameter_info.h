@@ -64,6 +64,14 @@ struct ParameterDefinition {
 
 extern const ParameterDefinition kParameterDefinitions[kNumParameters];
 
+// The normalized value for a plain value in the displayed unit (a list's index for
+// a list), for formats whose hosts speak plain values. Outside the range it gives
+// the nearer end; NaN stays NaN, which setNormalized ignores. A list's index maps to
+// a value that setNormalized turns back into that index.
+float normalizedForPlain(const ParameterDefinition& definition, double plain);
+// The plain value that setNormalized stores for n.
+double plainForNormalized(const ParameterDefinition& definition, float n);
+
 // Display texts are at most this many characters.
 constexpr int32_t kParameterTextChars = 8;
 

@@ -2,26 +2,104 @@
 
 #include "text_copy.h"
 
-// Parameters in order: Filter, Thresh., Knee, Attack, Release, Ratio, Limiter,
-// Makeup, MidScoop, Dry/Wet, St.mode, Oversmpl, Att.mode, Input, Lim.mode,
-// Sat.mode, Bypass, Render8x, Dither and the two spares.
+namespace {
+
+struct Setting {
+    ParameterIndex parameter;
+    float value;
+};
+
+// A row of the table: the settings it names; every other parameter is 0.
+template <size_t N>
+constexpr FactoryProgram program(const char* name, const Setting (&settings)[N]) {
+    FactoryProgram row{name, {}};
+    for (const Setting& setting : settings) row.values[setting.parameter] = setting.value;
+    return row;
+}
+
+}  // namespace
+
 const FactoryProgram kFactoryPrograms[kNumPrograms] = {
-    {"Default", {0.365f, 0.75f, 1, 0.092632f, 0.062632f, 0.295f, 1, 0.5f, 0.5f, 0, 1, 0.712532f, 0, 0, 0, 0}},
-    {"kick", {0.321541f, 0.317027f, 1, 0.121224f, 0.111678f, 0.454162f, 0.699709f, 0.51875f, 0.667227f, 0, 0, 0.75f, 0, 0, 0, 0}},
-    {"snare", {0.125496f, 0.461371f, 1, 0.089893f, 0.103039f, 0.248341f, 0.657598f, 0.683333f, 0.384709f, 0, 0, 0, 0, 0, 0, 0}},
-    {"overheads", {0.352615f, 0.43038f, 1, 0.114262f, 0.052162f, 0.229738f, 0.653128f, 0.614167f, 0.619271f, 0, 1, 0.666667f, 0, 0, 0, 0}},
-    {"room", {0.428284f, 0.432358f, 0, 0, 0, 0.211346f, 0.347005f, 0.586667f, 0.373281f, 0, 0.285714f, 0, 0, 0, 0, 0}},
-    {"DRUM BUSS", {0.398659f, 0.707318f, 1, 0.086583f, 0.064362f, 0.28062f, 0.698251f, 0.507917f, 0.56639f, 0, 1, 0.666667f, 0, 0, 0, 0}},
-    {"bass", {0.605942f, 0.569567f, 0.496851f, 0, 0.229738f, 0.908186f, 1, 0.615416f, 0.599585f, 0, 0, 0, 1, 0, 0, 0}},
-    {"vocal (ins.1)", {0.364998f, 0.249161f, 0, 0, 0.143473f, 0.066123f, 0, 0.752654f, 0.419396f, 0, 0, 0.666667f, 1, 0, 0, 0}},
-    {"vocal (ins.2)", {0.364998f, 0.691042f, 0, 0.03f, 0.062632f, 1, 1, 0.519167f, 0.5f, 0, 0, 0, 1, 0, 0, 0}},
-    {"back vocal", {0.364998f, 0.624277f, 0, 0, 0.069103f, 0.091662f, 0.507268f, 0.6675f, 0.5f, 0, 0, 0.666667f, 1, 0, 0, 0}},
-    {"funky dbl.guitars", {0.364998f, 0.468689f, 1, 0, 0.062632f, 0.295f, 0.999634f, 0.68521f, 0.422144f, 0, 0.285714f, 0, 0, 0, 0, 0}},
-    {"solo guitar", {0, 0.62232f, 1, 0, 0.062632f, 0.295f, 1, 0.485833f, 0.408815f, 0, 0, 0.524454f, 0, 0, 0, 0}},
-    {"acoustic guitar", {0.364998f, 0.722834f, 0.025259f, 0.02f, 0.016824f, 0.09239f, 1, 0.560833f, 0.418927f, 0, 0, 0.666667f, 1, 0, 0, 0}},
-    {"keyboards", {0.364998f, 0.536424f, 0.636364f, 0.013414f, 0.105266f, 0.124215f, 1, 0.726252f, 0.5f, 0, 0.285714f, 0.666667f, 0, 0, 0, 0}},
-    {"Master BUSS", {0, 0.766674f, 0, 0.08f, 0.033649f, 0.082318f, 0.983471f, 0.507917f, 0.5f, 0, 1, 0.75f, 1, 0, 0, 0}},
-    {"premaster", {0, 0.458178f, 0, 0.084891f, 0.035132f, 0, 0.911927f, 0.586187f, 0.445597f, 0, 1, 1, 1, 0.25f, 0.5f, 1}},
+    program("Default",
+            {{kFilter, 0.365f}, {kThreshold, 0.75f}, {kKnee, 1}, {kAttack, 0.092632f}, {kRelease, 0.062632f},
+             {kRatio, 0.295f}, {kLimiter, 1}, {kMakeup, 0.5f}, {kMidScoop, 0.5f}, {kDryWet, 0},
+             {kStereoMode, 1}, {kOversampling, 0.712532f}, {kAttackMode, 0}, {kInput, 0}, {kLimiterMode, 0},
+             {kSaturationMode, 0}}),
+    program("kick",
+            {{kFilter, 0.321541f}, {kThreshold, 0.317027f}, {kKnee, 1}, {kAttack, 0.121224f},
+             {kRelease, 0.111678f}, {kRatio, 0.454162f}, {kLimiter, 0.699709f}, {kMakeup, 0.51875f},
+             {kMidScoop, 0.667227f}, {kDryWet, 0}, {kStereoMode, 0}, {kOversampling, 0.75f}, {kAttackMode, 0},
+             {kInput, 0}, {kLimiterMode, 0}, {kSaturationMode, 0}}),
+    program("snare",
+            {{kFilter, 0.125496f}, {kThreshold, 0.461371f}, {kKnee, 1}, {kAttack, 0.089893f},
+             {kRelease, 0.103039f}, {kRatio, 0.248341f}, {kLimiter, 0.657598f}, {kMakeup, 0.683333f},
+             {kMidScoop, 0.384709f}, {kDryWet, 0}, {kStereoMode, 0}, {kOversampling, 0}, {kAttackMode, 0},
+             {kInput, 0}, {kLimiterMode, 0}, {kSaturationMode, 0}}),
+    program("overheads",
+            {{kFilter, 0.352615f}, {kThreshold, 0.43038f}, {kKnee, 1}, {kAttack, 0.114262f},
+             {kRelease, 0.052162f}, {kRatio, 0.229738f}, {kLimiter, 0.653128f}, {kMakeup, 0.614167f},
+             {kMidScoop, 0.619271f}, {kDryWet, 0}, {kStereoMode, 1}, {kOversampling, 0.666667f},
+             {kAttackMode, 0}, {kInput, 0}, {kLimiterMode, 0}, {kSaturationMode, 0}}),
+    program("room",
+            {{kFilter, 0.428284f}, {kThreshold, 0.432358f}, {kKnee, 0}, {kAttack, 0}, {kRelease, 0},
+             {kRatio, 0.211346f}, {kLimiter, 0.347005f}, {kMakeup, 0.586667f}, {kMidScoop, 0.373281f},
+             {kDryWet, 0}, {kStereoMode, 0.285714f}, {kOversampling, 0}, {kAttackMode, 0}, {kInput, 0},
+             {kLimiterMode, 0}, {kSaturationMode, 0}}),
+    program("DRUM BUSS",
+            {{kFilter, 0.398659f}, {kThreshold, 0.707318f}, {kKnee, 1}, {kAttack, 0.086583f},
+             {kRelease, 0.064362f}, {kRatio, 0.28062f}, {kLimiter, 0.698251f}, {kMakeup, 0.507917f},
+             {kMidScoop, 0.56639f}, {kDryWet, 0}, {kStereoMode, 1}, {kOversampling, 0.666667f},
+             {kAttackMode, 0}, {kInput, 0}, {kLimiterMode, 0}, {kSaturationMode, 0}}),
+    program("bass",
+            {{kFilter, 0.605942f}, {kThreshold, 0.569567f}, {kKnee, 0.496851f}, {kAttack, 0},
+             {kRelease, 0.229738f}, {kRatio, 0.908186f}, {kLimiter, 1}, {kMakeup, 0.615416f},
+             {kMidScoop, 0.599585f}, {kDryWet, 0}, {kStereoMode, 0}, {kOversampling, 0}, {kAttackMode, 1},
+             {kInput, 0}, {kLimiterMode, 0}, {kSaturationMode, 0}}),
+    program("vocal (ins.1)",
+            {{kFilter, 0.364998f}, {kThreshold, 0.249161f}, {kKnee, 0}, {kAttack, 0}, {kRelease, 0.143473f},
+             {kRatio, 0.066123f}, {kLimiter, 0}, {kMakeup, 0.752654f}, {kMidScoop, 0.419396f}, {kDryWet, 0},
+             {kStereoMode, 0}, {kOversampling, 0.666667f}, {kAttackMode, 1}, {kInput, 0}, {kLimiterMode, 0},
+             {kSaturationMode, 0}}),
+    program("vocal (ins.2)",
+            {{kFilter, 0.364998f}, {kThreshold, 0.691042f}, {kKnee, 0}, {kAttack, 0.03f},
+             {kRelease, 0.062632f}, {kRatio, 1}, {kLimiter, 1}, {kMakeup, 0.519167f}, {kMidScoop, 0.5f},
+             {kDryWet, 0}, {kStereoMode, 0}, {kOversampling, 0}, {kAttackMode, 1}, {kInput, 0},
+             {kLimiterMode, 0}, {kSaturationMode, 0}}),
+    program("back vocal",
+            {{kFilter, 0.364998f}, {kThreshold, 0.624277f}, {kKnee, 0}, {kAttack, 0}, {kRelease, 0.069103f},
+             {kRatio, 0.091662f}, {kLimiter, 0.507268f}, {kMakeup, 0.6675f}, {kMidScoop, 0.5f}, {kDryWet, 0},
+             {kStereoMode, 0}, {kOversampling, 0.666667f}, {kAttackMode, 1}, {kInput, 0}, {kLimiterMode, 0},
+             {kSaturationMode, 0}}),
+    program("funky dbl.guitars",
+            {{kFilter, 0.364998f}, {kThreshold, 0.468689f}, {kKnee, 1}, {kAttack, 0}, {kRelease, 0.062632f},
+             {kRatio, 0.295f}, {kLimiter, 0.999634f}, {kMakeup, 0.68521f}, {kMidScoop, 0.422144f},
+             {kDryWet, 0}, {kStereoMode, 0.285714f}, {kOversampling, 0}, {kAttackMode, 0}, {kInput, 0},
+             {kLimiterMode, 0}, {kSaturationMode, 0}}),
+    program("solo guitar",
+            {{kFilter, 0}, {kThreshold, 0.62232f}, {kKnee, 1}, {kAttack, 0}, {kRelease, 0.062632f},
+             {kRatio, 0.295f}, {kLimiter, 1}, {kMakeup, 0.485833f}, {kMidScoop, 0.408815f}, {kDryWet, 0},
+             {kStereoMode, 0}, {kOversampling, 0.524454f}, {kAttackMode, 0}, {kInput, 0}, {kLimiterMode, 0},
+             {kSaturationMode, 0}}),
+    program("acoustic guitar",
+            {{kFilter, 0.364998f}, {kThreshold, 0.722834f}, {kKnee, 0.025259f}, {kAttack, 0.02f},
+             {kRelease, 0.016824f}, {kRatio, 0.09239f}, {kLimiter, 1}, {kMakeup, 0.560833f},
+             {kMidScoop, 0.418927f}, {kDryWet, 0}, {kStereoMode, 0}, {kOversampling, 0.666667f},
+             {kAttackMode, 1}, {kInput, 0}, {kLimiterMode, 0}, {kSaturationMode, 0}}),
+    program("keyboards",
+            {{kFilter, 0.364998f}, {kThreshold, 0.536424f}, {kKnee, 0.636364f}, {kAttack, 0.013414f},
+             {kRelease, 0.105266f}, {kRatio, 0.124215f}, {kLimiter, 1}, {kMakeup, 0.726252f},
+             {kMidScoop, 0.5f}, {kDryWet, 0}, {kStereoMode, 0.285714f}, {kOversampling, 0.666667f},
+             {kAttackMode, 0}, {kInput, 0}, {kLimiterMode, 0}, {kSaturationMode, 0}}),
+    program("Master BUSS",
+            {{kFilter, 0}, {kThreshold, 0.766674f}, {kKnee, 0}, {kAttack, 0.08f}, {kRelease, 0.033649f},
+             {kRatio, 0.082318f}, {kLimiter, 0.983471f}, {kMakeup, 0.507917f}, {kMidScoop, 0.5f}, {kDryWet, 0},
+             {kStereoMode, 1}, {kOversampling, 0.75f}, {kAttackMode, 1}, {kInput, 0}, {kLimiterMode, 0},
+             {kSaturationMode, 0}}),
+    program("premaster",
+            {{kFilter, 0}, {kThreshold, 0.458178f}, {kKnee, 0}, {kAttack, 0.084891f}, {kRelease, 0.035132f},
+             {kRatio, 0}, {kLimiter, 0.911927f}, {kMakeup, 0.586187f}, {kMidScoop, 0.445597f}, {kDryWet, 0},
+             {kStereoMode, 1}, {kOversampling, 1}, {kAttackMode, 1}, {kInput, 0.25f}, {kLimiterMode, 0.5f},
+             {kSaturationMode, 1}}),
 };
 
 ProgramBank::ProgramBank() {

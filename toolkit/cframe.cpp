@@ -182,6 +182,8 @@ CPoint CFrame::getCurrentMouseLocation() const {
     return window ? window->currentPointer() : lastWhere;
 }
 
+uintptr_t CFrame::getNativeHandle() const { return window ? window->nativeHandle() : 0; }
+
 void CFrame::onMouseDown(const CPoint& where, int32_t buttons) {
     Dispatch dispatch(*this);
     if (!valid) return;

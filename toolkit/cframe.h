@@ -64,6 +64,9 @@ public:
     // pixels; offscreen, those of the last event handed in.
     int32_t getCurrentMouseButtons() const;
     CPoint getCurrentMouseLocation() const;
+    // The child window's handle in the window system (an X11 Window id, an HWND);
+    // 0 offscreen.
+    uintptr_t getNativeHandle() const;
 
     // Events, in window pixels, from the window backend or a test. Each takes the
     // lock. A button press goes to the topmost mouse-enabled view under the

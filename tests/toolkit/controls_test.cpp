@@ -14,8 +14,8 @@ namespace {
 
 struct ControlFixture : ::testing::Test {
     TestEffect effect;
-    std::unique_ptr<TestEditor> owner = std::make_unique<TestEditor>(&effect);
-    TestEditor* editor = owner.get();
+    std::unique_ptr<TestEditor> ownedEditor = std::make_unique<TestEditor>(&effect);
+    TestEditor* editor = ownedEditor.get();
     CFrame* frame = editor->getTestFrame();
     RecordingListener listener;
 

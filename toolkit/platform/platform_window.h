@@ -24,6 +24,9 @@ public:
     // The buttons and modifiers held now (CButton bits) and the pointer position.
     virtual int32_t currentButtons() const = 0;
     virtual CPoint currentPointer() const = 0;
+    // The window system's own handle of the child window (an X11 Window id, an
+    // HWND), for hosts that embed the editor by its window.
+    virtual uintptr_t nativeHandle() const = 0;
 };
 
 // A child window of parent, width x height pixels, shown at once; null when the

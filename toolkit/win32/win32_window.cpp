@@ -119,6 +119,8 @@ public:
         return CPoint(p.x, p.y);
     }
 
+    uintptr_t nativeHandle() const override { return reinterpret_cast<uintptr_t>(handle); }
+
 private:
     static constexpr const wchar_t* className = L"PeltaToolkitFrame";
 

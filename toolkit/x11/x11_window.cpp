@@ -179,6 +179,8 @@ public:
         return where;
     }
 
+    uintptr_t nativeHandle() const override { return static_cast<uintptr_t>(window); }
+
 private:
     void handle(CFrame& frame, XEvent& event) {
         switch (event.type) {

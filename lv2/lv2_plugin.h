@@ -1,0 +1,40 @@
+#pragma once
+// The LV2 plug-in instance: the effect core behind LV2's port interface. run()
+// applies the parameters whose port changed, takes the freewheeling port as the
+// offline process level, and reports the latency and the meters through output
+// ports.
+#include <cstdint>
+
+#include "effect_core.h"
+#include "ports.h"
+
+class PeltaLv2 {
+public:
+    // rate: within EffectCore's range (instantiate refuses others).
+    explicit PeltaLv2(double rate);
+
+    void connect(uint32_t port, void* data);
+    // Clears every history, as VST2 resume does.
+    void activate();
+    // Any frame count, 0 included; no allocation unless the oversampling factor
+    // changes, no lock but the core's, no system call.
+    void run(uint32_t frames);
+
+    // The core, for tests.
+    EffectCore& effectCore() { return core; }
+
+private:
+    float read(uint32_t port) const { return ports[port] ? *ports[port] : 0.0f; }
+    void write(uint32_t port, float value) {
+        if (ports[port]) *ports[port] = value;
+    }
+    void applyChangedControls();
+
+    EffectCore core;
+    float* ports[lv2port::kNumPorts] = {};
+    // The port values last applied; NaN before the first run.
+    float applied[lv2port::kParameterPorts];
+    float appliedMeterSource;
+    const uint32_t clipHoldFrames;
+    uint32_t clipFramesLeft = 0;
+};

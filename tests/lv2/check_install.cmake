@@ -1,0 +1,17 @@
+# cmake --install into a staging folder (DESTDIR) with the prefix /usr: the VST2
+# library lands in lib/lxvst and the whole bundle in lib/lv2.
+#   cmake -DBUILD=<build dir> -DSTAGE=<empty folder> -P check_install.cmake
+file(REMOVE_RECURSE "${STAGE}")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix /usr
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed:\n${output}")
+endif()
+foreach(file lxvst/Pelta.so lv2/Pelta.lv2/manifest.ttl lv2/Pelta.lv2/pelta.ttl lv2/Pelta.lv2/presets.ttl
+             lv2/Pelta.lv2/pelta.so lv2/Pelta.lv2/pelta_ui.so)
+  if(NOT EXISTS "${STAGE}/usr/lib/${file}")
+    message(FATAL_ERROR "not installed: usr/lib/${file}\n${output}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${STAGE}")
