@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELTA_BUILD_DIR:-$here/build}
 
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-liberation libx11-dev libxtst-dev xvfb xauth clang libclang-rt-14-dev)
+packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-liberation libx11-dev libxtst-dev xvfb xauth clang libclang-rt-14-dev ardour)
 
 missing=()
 for p in "${packages[@]}"; do
