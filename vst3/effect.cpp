@@ -62,6 +62,8 @@ tresult Effect::queryInterface(const TUID iid, void** obj) {
         found = static_cast<IAudioProcessor*>(this);
     } else if (IEditController::iid.matches(iid)) {
         found = static_cast<IEditController*>(this);
+    } else if (IEditController2::iid.matches(iid)) {
+        found = static_cast<IEditController2*>(this);
     } else if (IUnitInfo::iid.matches(iid)) {
         found = static_cast<IUnitInfo*>(this);
     } else if (IProcessContextRequirements::iid.matches(iid)) {
@@ -393,6 +395,17 @@ IPlugView* Effect::createView(FIDString name) {
         return nullptr;
     }
 }
+
+// The interface's knob modes are the toolkit's, value for value.
+tresult Effect::setKnobMode(KnobMode mode) {
+    if (mode != vst3::kCircularMode && mode != vst3::kRelativCircularMode && mode != vst3::kLinearMode)
+        return kInvalidArgument;
+    return gui->setKnobMode(mode) ? kResultOk : kResultFalse;
+}
+
+tresult Effect::openHelp(TBool) { return kResultFalse; }
+
+tresult Effect::openAboutBox(TBool) { return kResultFalse; }
 
 int32 Effect::getUnitCount() { return 1; }
 

@@ -19,6 +19,7 @@ constexpr vst3::Uid kEffectClassId = vst3::Uid::fromWords(0x50454C33, 0xA1C64D2B
 class Effect final : public vst3::IComponent,
                      public vst3::IAudioProcessor,
                      public vst3::IEditController,
+                     public vst3::IEditController2,
                      public vst3::IUnitInfo,
                      public vst3::IProcessContextRequirements,
                      private EffectCore::Listener,
@@ -79,6 +80,11 @@ public:
     vst3::tresult VST3_API setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
     vst3::tresult VST3_API setComponentHandler(vst3::IComponentHandler* handler) override;
     vst3::IPlugView* VST3_API createView(vst3::FIDString name) override;
+
+    // IEditController2: the host's knob mode reaches the editor; no help or about box.
+    vst3::tresult VST3_API setKnobMode(vst3::KnobMode mode) override;
+    vst3::tresult VST3_API openHelp(vst3::TBool onlyCheck) override;
+    vst3::tresult VST3_API openAboutBox(vst3::TBool onlyCheck) override;
 
     // IUnitInfo: the root unit with the list of the 16 programs.
     vst3::int32 VST3_API getUnitCount() override;

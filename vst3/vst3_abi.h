@@ -545,6 +545,16 @@ public:
     virtual IPlugView* VST3_API createView(FIDString name) = 0;
 };
 
+enum KnobModes : int32 { kCircularMode = 0, kRelativCircularMode = 1, kLinearMode = 2 };
+
+class IEditController2 : public FUnknown {
+public:
+    VST3_IID(0x7F4EFE59, 0xF3204967, 0xAC27A3AE, 0xAFB63038);
+    virtual tresult VST3_API setKnobMode(KnobMode mode) = 0;
+    virtual tresult VST3_API openHelp(TBool onlyCheck) = 0;
+    virtual tresult VST3_API openAboutBox(TBool onlyCheck) = 0;
+};
+
 // ---- units and programs -----------------------------------------------------
 
 constexpr UnitID kRootUnitId = 0;

@@ -363,6 +363,9 @@ TEST(Vst3BadInput, AnyCallInAnyOrderIsHarmless) {
     void* obj = &bus;
     EXPECT_EQ(effect->queryInterface(IConnectionPoint::iid.tuid(), &obj), kNoInterface);
     EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(effect->setKnobMode(2), kResultOk);
+    EXPECT_EQ(effect->editor().getKnobMode(), vst3::kLinearMode);
+    EXPECT_EQ(effect->setKnobMode(7), kInvalidArgument);
     TUID controllerClass{};
     EXPECT_NE(effect->getControllerClassId(controllerClass), kResultTrue);
     SpeakerArrangement mono = kArrMono, stereo = kArrStereo;

@@ -1,7 +1,7 @@
 # The DLL as a user's machine loads it: it imports only system DLLs (a missing
 # run-time DLL makes LoadLibrary fail), and exports its entry points (EXPORTS,
-# sorted; the VST2 entry under its two names by default), undecorated, and
-# nothing else.
+# sorted and separated by commas; the VST2 entry under its two names by
+# default), undecorated, and nothing else.
 cmake_policy(SET CMP0057 NEW)
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -33,9 +33,10 @@ list(TRANSFORM exports REPLACE "^\n[\t ]+\\[ *[0-9]+\\] " "")
 list(TRANSFORM exports STRIP)
 list(SORT exports)
 if(NOT DEFINED EXPORTS)
-  set(EXPORTS "VSTPluginMain;main")
+  set(EXPORTS "VSTPluginMain,main")
 endif()
-if(NOT exports STREQUAL EXPORTS)
+string(REPLACE "," ";" expected "${EXPORTS}")
+if(NOT exports STREQUAL expected)
   message(FATAL_ERROR "unexpected exports: ${exports}")
 endif()
 message(STATUS "imports: ${imports}; exports: ${exports}")
