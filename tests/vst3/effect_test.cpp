@@ -34,7 +34,7 @@ public:
     tresult VST3_API read(void* buffer, int32 numBytes, int32* numBytesRead) override {
         const int64 left = static_cast<int64>(bytes.size()) - position;
         const int32 n = static_cast<int32>(std::max<int64>(0, std::min<int64>({numBytes, left, longestRead})));
-        std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
+        if (n > 0) std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
         position += n;
         if (numBytesRead) *numBytesRead = n;
         return kResultOk;
