@@ -94,6 +94,31 @@ bool EffectCore::programNameIndexed(int32_t index, char* text) const {
     return true;
 }
 
+EffectCore::Snapshot EffectCore::snapshot() {
+    std::lock_guard<os::RecursiveLock> hold(lock);
+    Snapshot taken;
+    taken.bank = bank;
+    for (int32_t i = 0; i < kNumParameters; ++i) taken.values[i] = getParameter(i);
+    return taken;
+}
+
+bool EffectCore::restore(const Snapshot& snapshot) {
+    const auto inRange = [](float v) { return v >= 0 && v <= 1; };
+    if (snapshot.bank.currentProgram < 0 || snapshot.bank.currentProgram >= kNumPrograms) return false;
+    for (int32_t i = 0; i < kNumParameters; ++i) {
+        if (!inRange(snapshot.values[i])) return false;
+        for (int32_t p = 0; p < kNumPrograms; ++p)
+            if (!inRange(snapshot.bank.programValues[p][i])) return false;
+    }
+    // No block runs with half of the restored settings.
+    std::lock_guard<os::RecursiveLock> hold(lock);
+    bank = snapshot.bank;
+    for (int32_t p = 0; p < kNumPrograms; ++p) bank.programNames[p][kProgramNameChars] = '\0';
+    for (int32_t i = 0; i < kNumParameters; ++i) parameters[i].setNormalized(snapshot.values[i]);
+    for (int32_t i = 0; i < kNumParameters; ++i) setParameter(i, snapshot.values[i]);
+    return true;
+}
+
 EffectCore::MeterReading EffectCore::meterReading() const {
     const ChannelProcessor& first = engine.channels[0];
     const ChannelProcessor& second = engine.channels[1];

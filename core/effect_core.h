@@ -74,6 +74,17 @@ public:
     // False, writing nothing, outside 0..kNumPrograms-1.
     bool programNameIndexed(int32_t index, char* text) const;
 
+    // The whole of what a host saves: the bank (names, stored values, current
+    // number) and the live values, taken together under the lock.
+    struct Snapshot {
+        ProgramBank bank;
+        float values[kNumParameters];
+    };
+    Snapshot snapshot();
+    // Puts a snapshot back whole and applies its live values; one whose current
+    // program or values are out of range is refused (false) and changes nothing.
+    bool restore(const Snapshot& snapshot);
+
     // What the editor's meters show, read without the lock.
     struct MeterReading {
         double level;

@@ -131,7 +131,8 @@ int run(const Options& options) {
     }
     const double rate = source ? source->rate() : options.rate > 0 ? options.rate : kDefaultRate;
 
-    Plugin plugin(options.pluginPath.empty() ? defaultPluginPath() : options.pluginPath);
+    const std::unique_ptr<Plugin> loaded = loadPlugin(options.pluginPath.empty() ? defaultPluginPath() : options.pluginPath);
+    Plugin& plugin = *loaded;
     hostState().processLevel = options.offline ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
     plugin.open(rate, options.blockSize);
 

@@ -1,7 +1,8 @@
 #pragma once
-// A VST2 library loaded the way a DAW loads one: dlopen, the entry point called with
-// our host callback, and every request to the effect through its dispatcher.
+// Plug-ins loaded the way a DAW loads them: a VST2 library through its entry point
+// and dispatcher, or a VST3 bundle through its factory (vst3_plugin.h).
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "vst2/aeffect.h"
@@ -17,60 +18,58 @@ struct HostState {
 
 HostState& hostState();
 
+// A loaded plug-in as the rest of pelta-render sees it, whatever its format.
 class Plugin {
 public:
-    // Loads the library and creates the effect; throws Failure when `path` is not a
-    // usable VST2 plug-in.
-    explicit Plugin(const std::string& path);
-    // Stops, suspends and closes the effect as far as it got, then unloads the library.
-    ~Plugin();
+    virtual ~Plugin() = default;
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
 
     const std::string& path() const { return libraryPath; }
 
-    // effOpen, then the host's sample rate and block size.
-    void open(double rate, int32_t blockSize);
-    void setProgram(int32_t program);
-    // Precision, effMainsChanged 1, effStartProcess.
-    void start(bool doublePrecision);
-    // effStopProcess, effMainsChanged 0.
-    void stop();
+    // The host's sample rate and block size.
+    virtual void open(double rate, int32_t blockSize) = 0;
+    virtual void setProgram(int32_t program) = 0;
+    // Precision, then switched on for processing.
+    virtual void start(bool doublePrecision) = 0;
+    virtual void stop() = 0;
 
-    int32_t numParams() const { return effect->numParams; }
-    int32_t numPrograms() const { return effect->numPrograms; }
-    int32_t numInputs() const { return effect->numInputs; }
-    int32_t numOutputs() const { return effect->numOutputs; }
-    int32_t initialDelay() const { return effect->initialDelay; }
-    int32_t uniqueID() const { return effect->uniqueID; }
-    bool canReplacing() const;
-    bool canDoubleReplacing() const;
+    virtual int32_t numParams() const = 0;
+    virtual int32_t numPrograms() const = 0;
+    virtual int32_t numInputs() const = 0;
+    virtual int32_t numOutputs() const = 0;
+    virtual int32_t initialDelay() const = 0;
+    virtual int32_t uniqueID() const = 0;
+    virtual bool canReplacing() const = 0;
+    virtual bool canDoubleReplacing() const = 0;
 
-    float parameter(int32_t index) const;
-    void setParameter(int32_t index, float value);
-    std::string parameterName(int32_t index);
-    std::string parameterDisplay(int32_t index);
-    std::string parameterLabel(int32_t index);
-    int32_t currentProgram();
+    virtual float parameter(int32_t index) const = 0;
+    virtual void setParameter(int32_t index, float value) = 0;
+    virtual std::string parameterName(int32_t index) = 0;
+    virtual std::string parameterDisplay(int32_t index) = 0;
+    virtual std::string parameterLabel(int32_t index) = 0;
+    virtual int32_t currentProgram() = 0;
     // Empty when the plug-in does not name its programs by index.
-    std::string programName(int32_t index);
-    std::string effectName();
-    std::string vendorString();
+    virtual std::string programName(int32_t index) = 0;
+    virtual std::string effectName() = 0;
+    virtual std::string vendorString() = 0;
 
-    void process(float** inputs, float** outputs, int32_t frames);
-    void process(double** inputs, double** outputs, int32_t frames);
+    virtual void process(float** inputs, float** outputs, int32_t frames) = 0;
+    virtual void process(double** inputs, double** outputs, int32_t frames) = 0;
+
+protected:
+    explicit Plugin(const std::string& path) : libraryPath(path) {}
 
 private:
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                      float opt = 0);
-    // Asks for a text into a generous zeroed buffer that we terminate ourselves, so an
-    // over-long or unterminated answer cannot run past it.
-    std::string text(int32_t opcode, int32_t index, intptr_t value = 0, intptr_t* answer = nullptr);
-
     std::string libraryPath;
-    void* library = nullptr;
-    AEffect* effect = nullptr;
-    bool running = false;
 };
+
+// A VST3 bundle (a folder named *.vst3) or a VST2 library. Throws Failure when
+// `path` is neither.
+std::unique_ptr<Plugin> loadPlugin(const std::string& path);
+
+// A text from a plug-in made fit for the terminal: control characters become '?'
+// and surrounding spaces go.
+std::string cleanedText(std::string text);
 
 }  // namespace render

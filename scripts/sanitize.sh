@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The sanitizer runs, with clang: the whole test suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan), the concurrency test under
-# ThreadSanitizer (build-tsan), and the libFuzzer target of host calls for a
-# bounded time (build-fuzz). Any report, crash or failed check fails the script.
+# ThreadSanitizer (build-tsan), and the libFuzzer targets of host calls, VST2
+# and VST3, each for a bounded time (build-fuzz). Any report, crash or failed check fails the script.
 #
 #   bash scripts/sanitize.sh [address] [thread] [fuzz]   # default: all three
 #   PELTA_FUZZ_SECONDS=600 bash scripts/sanitize.sh fuzz # fuzz longer (default 120)
 #
-# New fuzzer inputs go to build-fuzz/corpus, never into the committed seeds in
-# fuzz/corpus; a crashing input is written as build-fuzz/crash-*.
+# New fuzzer inputs go to build-fuzz/corpus and build-fuzz/corpus-vst3, never
+# into the committed seeds in fuzz/; a crashing input is written as
+# build-fuzz/crash-*.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -44,14 +45,18 @@ for run in "${runs[@]}"; do
     ;;
   fuzz)
     seconds=${PELTA_FUZZ_SECONDS:-120}
-    echo "== libFuzzer: host calls for ${seconds} s"
     configure build-fuzz -DPELTA_SANITIZE=address -DPELTA_BUILD_FUZZ=ON -DPELTA_BUILD_TESTS=OFF
-    cmake --build "$here/build-fuzz" -j"$jobs" --target host_calls_fuzzer
-    mkdir -p "$here/build-fuzz/corpus"
+    cmake --build "$here/build-fuzz" -j"$jobs" --target host_calls_fuzzer vst3_host_calls_fuzzer
     # One worker per core; the committed seeds are read, new inputs land in build-fuzz.
-    (cd "$here/build-fuzz" &&
-      ./fuzz/host_calls_fuzzer -fork="$jobs" -max_total_time="$seconds" -max_len=2048 -timeout=60 \
-        -rss_limit_mb=2048 -print_final_stats=1 corpus "$here/fuzz/corpus")
+    for target in host_calls:corpus vst3_host_calls:corpus-vst3; do
+      fuzzer=${target%%:*}
+      seeds=${target#*:}
+      echo "== libFuzzer: ${fuzzer//_/ } for ${seconds} s"
+      mkdir -p "$here/build-fuzz/$seeds"
+      (cd "$here/build-fuzz" &&
+        ./fuzz/${fuzzer}_fuzzer -fork="$jobs" -max_total_time="$seconds" -max_len=2048 -timeout=60 \
+          -rss_limit_mb=2048 -print_final_stats=1 "$seeds" "$here/fuzz/$seeds")
+    done
     ;;
   *)
     echo "unknown run '$run': address, thread or fuzz" >&2

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows build: Pelta-x86.dll (32-bit) and Pelta-x64.dll, cross-built with
-# mingw-w64 and tested under wine. Installs the Debian packages it needs (when
+# The Windows build: Pelta-x86.dll (32-bit) and Pelta-x64.dll, and the VST3
+# bundle Pelta.vst3 with both Windows binaries, cross-built with mingw-w64 and
+# tested under wine. Installs the Debian packages it needs (when
 # run as root; otherwise prints the commands), builds libpng from Debian's source
 # package into a build-local prefix, builds both DLLs and runs their tests.
 # Everything lands in build-win/ (PELTA_WIN_BUILD_DIR); safe to run again.
@@ -75,6 +76,11 @@ for arch in x86 x64; do
     -DPELTA_WIN_PREFIX="$prefix" -DPELTA_GTEST_SOURCE_DIR="$gtest_src"
   cmake --build "$out/$arch" -j"$jobs"
 done
+# One VST3 bundle with both Windows binaries, as it is installed.
+for dir in x86-win:x86 x86_64-win:x64; do
+  mkdir -p "$out/Pelta.vst3/Contents/${dir%%:*}"
+  cp "$out/${dir#*:}/Pelta.vst3/Contents/${dir%%:*}/Pelta.vst3" "$out/Pelta.vst3/Contents/${dir%%:*}/"
+done
 
 # wine in a prefix of its own, on a display of its own (the editor test needs X).
 wine_home=$(mktemp -d)
@@ -115,5 +121,7 @@ status=0
 for arch in x86 x64; do
   ctest --test-dir "$out/$arch" --output-on-failure -j4 || status=1
 done
-if [ $status -eq 0 ]; then echo "Windows build tested: $out/x86/Pelta-x86.dll and $out/x64/Pelta-x64.dll"; fi
+if [ $status -eq 0 ]; then
+  echo "Windows build tested: $out/x86/Pelta-x86.dll, $out/x64/Pelta-x64.dll and the VST3 bundle $out/Pelta.vst3"
+fi
 exit $status

@@ -1,6 +1,7 @@
 # The DLL as a user's machine loads it: it imports only system DLLs (a missing
-# run-time DLL makes LoadLibrary fail), and exports the entry point under its
-# two names, undecorated, and nothing else.
+# run-time DLL makes LoadLibrary fail), and exports its entry points (EXPORTS,
+# sorted and separated by commas; the VST2 entry under its two names by
+# default), undecorated, and nothing else.
 cmake_policy(SET CMP0057 NEW)
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -31,7 +32,11 @@ string(REGEX MATCHALL "\n[\t ]+\\[ *[0-9]+\\] [^\n]+" exports "${table}")
 list(TRANSFORM exports REPLACE "^\n[\t ]+\\[ *[0-9]+\\] " "")
 list(TRANSFORM exports STRIP)
 list(SORT exports)
-if(NOT exports STREQUAL "VSTPluginMain;main")
+if(NOT DEFINED EXPORTS)
+  set(EXPORTS "VSTPluginMain,main")
+endif()
+string(REPLACE "," ";" expected "${EXPORTS}")
+if(NOT exports STREQUAL expected)
   message(FATAL_ERROR "unexpected exports: ${exports}")
 endif()
 message(STATUS "imports: ${imports}; exports: ${exports}")

@@ -1,0 +1,11 @@
+#pragma once
+// Turns bytes into a sequence of host calls on a fresh VST3 effect, through its
+// interfaces as a host makes them, in any order and with any arguments, checking
+// the engine after every call; then one second of ordinary audio, after which
+// every output must be finite.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Empty when every check held; otherwise what went wrong, and at which step.
+std::string runVst3HostCalls(const uint8_t* data, size_t size);

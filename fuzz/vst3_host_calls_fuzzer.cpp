@@ -1,0 +1,14 @@
+// libFuzzer entry: any failed check is a crash, so the fuzzer keeps the input.
+#include <cstdio>
+#include <cstdlib>
+
+#include "vst3_host_calls.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string failure = runVst3HostCalls(data, size);
+    if (!failure.empty()) {
+        std::fprintf(stderr, "VST3 host calls: %s\n", failure.c_str());
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,30 @@
+-- A new session: a stereo track with a transport-locked tone and Pelta VST3 after
+-- it, Thresh. set to -24 dB through Ardour; renders with Pelta and without it
+-- (the input), then saves. The work folder comes in PELTA_WORK.
+local work = os.getenv("PELTA_WORK")
+local s = create_session(work .. "/session", "session", 44100)
+assert(s, "no session")
+local t = s:new_audio_track(2, 2, nil, 1, "Tone", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()
+local tone = ARDOUR.LuaAPI.new_luaproc(s, "Transport Tone")
+assert(not tone:isnil(), "no tone generator")
+assert(t:add_processor_by_index(tone, 0, nil, true))
+local pelta = ARDOUR.LuaAPI.new_plugin(s, "Pelta", ARDOUR.PluginType.VST3, "")
+assert(not pelta:isnil(), "Ardour does not know Pelta as a VST3 plug-in")
+assert(t:add_processor_by_index(pelta, 1, nil, true))
+assert(ARDOUR.LuaAPI.set_processor_param(pelta, 1, -24))
+
+local function render(name)
+  local e = s:simple_export()
+  e:set_name(name)
+  e:set_folder(work .. "/" .. name)
+  assert(e:set_preset("8d5c4f0e-6a43-4c1e-9a52-5e1a7c3b2f90"), "no export preset")
+  e:set_range(0, 44100)
+  assert(e:run_export(), "export failed")
+end
+render("processed")
+pelta:deactivate()
+render("input")
+pelta:activate()
+print("Thresh. before saving: " .. ARDOUR.LuaAPI.get_processor_param(pelta, 1))
+assert(s:save_state("", false, false, false, false, false) == 0, "save failed")
+close_session()

@@ -1,0 +1,396 @@
+// The VST3 effect object driven as hosts drive it: the saved state and its
+// refusals, parameter queues applied at their sample offsets, the program list,
+// the host's normalized values, and calls in any order with any arguments.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "effect.h"
+#include "noise.h"
+#include "parameters.h"
+#include "state_format.h"
+
+namespace {
+
+using namespace vst3;
+using pelta3::Effect;
+
+// A host's memory stream; reads may be cut into short pieces, as real ones are.
+class MemoryStream final : public IBStream {
+public:
+    std::vector<uint8_t> bytes;
+    int64 position = 0;
+    int32 longestRead = std::numeric_limits<int32>::max();
+
+    tresult VST3_API queryInterface(const TUID, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 VST3_API addRef() override { return 1; }
+    uint32 VST3_API release() override { return 1; }
+    tresult VST3_API read(void* buffer, int32 numBytes, int32* numBytesRead) override {
+        const int64 left = static_cast<int64>(bytes.size()) - position;
+        const int32 n = static_cast<int32>(std::max<int64>(0, std::min<int64>({numBytes, left, longestRead})));
+        if (n > 0) std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
+        position += n;
+        if (numBytesRead) *numBytesRead = n;
+        return kResultOk;
+    }
+    tresult VST3_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override {
+        const auto* b = static_cast<const uint8_t*>(buffer);
+        bytes.resize(static_cast<size_t>(position));
+        bytes.insert(bytes.end(), b, b + numBytes);
+        position += numBytes;
+        if (numBytesWritten) *numBytesWritten = numBytes;
+        return kResultOk;
+    }
+    tresult VST3_API seek(int64 pos, int32, int64* result) override {
+        position = pos;
+        if (result) *result = pos;
+        return kResultOk;
+    }
+    tresult VST3_API tell(int64* pos) override {
+        *pos = position;
+        return kResultOk;
+    }
+};
+
+class Queue final : public IParamValueQueue {
+public:
+    Queue(ParamID id, std::vector<std::pair<int32, double>> points) : id(id), points(std::move(points)) {}
+    tresult VST3_API queryInterface(const TUID, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 VST3_API addRef() override { return 1; }
+    uint32 VST3_API release() override { return 1; }
+    ParamID VST3_API getParameterId() override { return id; }
+    int32 VST3_API getPointCount() override { return static_cast<int32>(points.size()); }
+    tresult VST3_API getPoint(int32 index, int32* offset, ParamValue* value) override {
+        if (index < 0 || index >= getPointCount()) return kInvalidArgument;
+        *offset = points[static_cast<size_t>(index)].first;
+        *value = points[static_cast<size_t>(index)].second;
+        return kResultOk;
+    }
+    tresult VST3_API addPoint(int32, ParamValue, int32*) override { return kResultFalse; }
+
+private:
+    ParamID id;
+    std::vector<std::pair<int32, double>> points;
+};
+
+class Changes final : public IParameterChanges {
+public:
+    std::vector<Queue> queues;
+    tresult VST3_API queryInterface(const TUID, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 VST3_API addRef() override { return 1; }
+    uint32 VST3_API release() override { return 1; }
+    int32 VST3_API getParameterCount() override { return static_cast<int32>(queues.size()); }
+    IParamValueQueue* VST3_API getParameterData(int32 index) override { return &queues.at(static_cast<size_t>(index)); }
+    IParamValueQueue* VST3_API addParameterData(const ParamID*, int32*) override { return nullptr; }
+};
+
+struct Released {
+    void operator()(Effect* effect) const { effect->release(); }
+};
+using EffectPtr = std::unique_ptr<Effect, Released>;
+
+EffectPtr makeEffect() {
+    EffectPtr effect(new Effect);
+    effect->initialize(nullptr);
+    ProcessSetup setup{kRealtime, kSample32, 512, 48000};
+    effect->setupProcessing(&setup);
+    effect->setActive(1);
+    effect->setProcessing(1);
+    return effect;
+}
+
+// A block of a fixed test signal through process(), with optional changes.
+std::vector<float> processBlock(Effect& effect, int32 frames, IParameterChanges* changes = nullptr,
+                                int32 mode = kRealtime, int32 start = 0) {
+    std::vector<float> left(static_cast<size_t>(frames)), right(left.size());
+    for (int32 i = 0; i < frames; ++i) {
+        left[static_cast<size_t>(i)] = 0.8f * std::sin(0.05f * static_cast<float>(start + i));
+        right[static_cast<size_t>(i)] = 0.5f * std::sin(0.031f * static_cast<float>(start + i));
+    }
+    float* channels[2] = {left.data(), right.data()};
+    AudioBusBuffers bus{};
+    bus.numChannels = 2;
+    bus.channelBuffers32 = channels;
+    ProcessData data{};
+    data.processMode = mode;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = frames;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &bus;
+    data.outputs = &bus;  // in place
+    data.inputParameterChanges = changes;
+    EXPECT_EQ(effect.process(&data), kResultOk);
+    left.insert(left.end(), right.begin(), right.end());
+    return left;
+}
+
+std::vector<uint8_t> stateOf(Effect& effect) {
+    MemoryStream stream;
+    EXPECT_EQ(effect.getState(&stream), kResultOk);
+    return stream.bytes;
+}
+
+TEST(Vst3State, RoundTripKeepsValuesProgramsAndNames) {
+    EffectPtr source = makeEffect();
+    source->setParamNormalized(pelta3::kProgramParamId, 5.0 / 15);  // "DRUM BUSS"
+    source->effectCore().setProgramName("my drums");
+    source->setParamNormalized(kThreshold, 0.25);
+    source->setParamNormalized(pelta3::kProgramParamId, 2.0 / 15);  // leaves 5 edited
+    source->setParamNormalized(kStereoMode, 5.0 / 6);             // "M/S"
+
+    // Hosts write after a header of their own and read from a sub-stream.
+    MemoryStream saved;
+    saved.bytes.assign(48, 0xAA);
+    saved.position = 48;
+    ASSERT_EQ(source->getState(&saved), kResultOk);
+    EXPECT_EQ(saved.bytes.size(), 48 + pelta3::kStateBytes);
+
+    MemoryStream load;
+    load.bytes.assign(saved.bytes.begin() + 48, saved.bytes.end());
+    load.longestRead = 7;
+    EffectPtr copy = makeEffect();
+    ASSERT_EQ(copy->setState(&load), kResultOk);
+    EXPECT_EQ(stateOf(*copy), stateOf(*source));
+
+    char name[32];
+    EXPECT_EQ(copy->effectCore().currentProgram(), 2);
+    copy->effectCore().programNameIndexed(5, name);
+    EXPECT_STREQ(name, "my drums");
+    EXPECT_EQ(copy->effectCore().parameter(kStereoMode).valueIndex(), 5);
+    copy->setParamNormalized(pelta3::kProgramParamId, 5.0 / 15);
+    EXPECT_FLOAT_EQ(copy->effectCore().getParameter(kThreshold), 0.25f);
+}
+
+TEST(Vst3State, BadStreamsAreRefusedWithoutChangingAnything) {
+    EffectPtr effect = makeEffect();
+    effect->setParamNormalized(kRatio, 0.7);
+    const std::vector<uint8_t> good = stateOf(*effect);
+    auto patched = [&](size_t at, std::vector<uint8_t> with) {
+        std::vector<uint8_t> bytes = good;
+        std::copy(with.begin(), with.end(), bytes.begin() + static_cast<long>(at));
+        return bytes;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<uint8_t> nanBytes(4);
+    std::memcpy(nanBytes.data(), &nan, 4);
+    const std::vector<std::vector<uint8_t>> bad = {
+        {},
+        std::vector<uint8_t>(good.begin(), good.begin() + 11),
+        std::vector<uint8_t>(good.begin(), good.end() - 1),
+        patched(0, {'X'}),             // magic
+        patched(4, {2, 0, 0, 0}),      // a newer version
+        patched(8, {0, 0, 0, 0}),      // length
+        patched(12, {16, 0, 0, 0}),    // current program
+        patched(16 + 4 * 3, nanBytes),  // a live value
+        patched(good.size() - 4, {0, 0, 0, 0x40}),  // a stored value of 2
+    };
+    // A fresh effect takes each of them, then the edited one checks nothing moved.
+    EffectPtr other = makeEffect();
+    other->setParamNormalized(kRatio, 0.1);
+    const std::vector<uint8_t> before = stateOf(*other);
+    for (size_t i = 0; i < bad.size(); ++i) {
+        MemoryStream stream;
+        stream.bytes = bad[i];
+        EXPECT_EQ(other->setState(&stream), kResultFalse) << "case " << i;
+        stream.position = 0;
+        EXPECT_EQ(other->setComponentState(&stream), kResultFalse) << "case " << i;
+        EXPECT_EQ(stateOf(*other), before) << "case " << i;
+    }
+    EXPECT_EQ(other->setState(nullptr), kInvalidArgument);
+}
+
+TEST(Vst3State, ControllerCallsAgreeWithTheComponentState) {
+    EffectPtr effect = makeEffect();
+    effect->setParamNormalized(kMakeup, 0.9);
+    MemoryStream controller;
+    EXPECT_EQ(effect->getControllerState(&controller), kResultOk);
+    EXPECT_TRUE(controller.bytes.empty());
+    EXPECT_EQ(effect->setControllerState(&controller), kResultOk);
+
+    EffectPtr other = makeEffect();
+    MemoryStream component;
+    component.bytes = stateOf(*effect);
+    ASSERT_EQ(other->setComponentState(&component), kResultOk);
+    EXPECT_EQ(stateOf(*other), component.bytes);
+    EXPECT_DOUBLE_EQ(other->getParamNormalized(kMakeup), effect->getParamNormalized(kMakeup));
+}
+
+TEST(Vst3Process, ChangesApplyAtTheirSampleOffsets) {
+    // One queue point at 100 and one at 200 in a 256-frame block sound like the
+    // block cut at those frames with the values set in between.
+    // Each instance's dither noise starts from the same seeds.
+    setNoiseSeedCounterForTest(0);
+    EffectPtr queued = makeEffect();
+    setNoiseSeedCounterForTest(0);
+    EffectPtr split = makeEffect();
+    Changes changes;
+    changes.queues.emplace_back(kThreshold, std::vector<std::pair<int32, double>>{{100, 0.2}});
+    changes.queues.emplace_back(kStereoMode, std::vector<std::pair<int32, double>>{{200, 3.0 / 6}});
+    const std::vector<float> whole = processBlock(*queued, 256, &changes);
+
+    std::vector<float> left, right;
+    const auto append = [&](std::vector<float> part, int32 frames) {
+        left.insert(left.end(), part.begin(), part.begin() + frames);
+        right.insert(right.end(), part.begin() + frames, part.end());
+    };
+    append(processBlock(*split, 100, nullptr, kRealtime, 0), 100);
+    split->setParamNormalized(kThreshold, 0.2);
+    append(processBlock(*split, 100, nullptr, kRealtime, 100), 100);
+    split->setParamNormalized(kStereoMode, 3.0 / 6);
+    append(processBlock(*split, 56, nullptr, kRealtime, 200), 56);
+    left.insert(left.end(), right.begin(), right.end());
+    EXPECT_EQ(whole, left);
+    EXPECT_EQ(queued->effectCore().parameter(kStereoMode).valueIndex(), 3);
+}
+
+TEST(Vst3Process, OfflineModeIsWhatRender8xAppliesTo) {
+    EffectPtr effect = makeEffect();
+    effect->setParamNormalized(kOversampling, 0);  // 1x
+    effect->setParamNormalized(kRender8x, 1);
+    processBlock(*effect, 64, nullptr, kRealtime);
+    EXPECT_EQ(effect->effectCore().engineState().channels[0].subSamples, 1);
+    processBlock(*effect, 64, nullptr, kOffline);
+    EXPECT_EQ(effect->effectCore().engineState().channels[0].subSamples, 8);
+    processBlock(*effect, 64, nullptr, kPrefetch);
+    EXPECT_EQ(effect->effectCore().engineState().channels[0].subSamples, 1);
+}
+
+TEST(Vst3Parameters, ListStepsReachTheirEntries) {
+    EffectPtr effect = makeEffect();
+    for (int32_t index = 0; index < pelta3::kNumRealParameters; ++index) {
+        const int32_t steps = pelta3::stepCount(index);
+        vst3::ParameterInfo info{};
+        ASSERT_EQ(effect->getParameterInfo(index, &info), kResultOk);
+        EXPECT_EQ(info.id, static_cast<ParamID>(index));
+        EXPECT_EQ(info.stepCount, steps);
+        EXPECT_TRUE(info.flags & vst3::ParameterInfo::kCanAutomate);
+        for (int32_t step = 0; step <= steps; ++step) {
+            const double host = steps ? static_cast<double>(step) / steps : 0.37;
+            ASSERT_EQ(effect->setParamNormalized(info.id, host), kResultOk);
+            if (steps) {
+                EXPECT_EQ(effect->effectCore().parameter(index).valueIndex(), step) << index;
+                EXPECT_DOUBLE_EQ(effect->getParamNormalized(info.id), host) << index;
+            }
+            // The display text leads back to the same value.
+            String128 text{};
+            ASSERT_EQ(effect->getParamStringByValue(info.id, host, text), kResultOk);
+            char current[16];
+            effect->effectCore().parameterDisplay(index, current);
+            char16 expected[16] = {};
+            pelta3::toUtf16(expected, current, 16);
+            EXPECT_EQ(std::u16string(text), std::u16string(expected)) << index;
+            ParamValue back = -1;
+            ASSERT_EQ(effect->getParamValueByString(info.id, text, &back), kResultOk) << index;
+            String128 again{};
+            effect->getParamStringByValue(info.id, back, again);
+            EXPECT_EQ(std::u16string(again), std::u16string(text)) << index;
+        }
+    }
+}
+
+TEST(Vst3Parameters, ProgramChangeAndProgramList) {
+    EffectPtr effect = makeEffect();
+    EXPECT_EQ(effect->getParameterCount(), 20);
+    vst3::ParameterInfo info{};
+    ASSERT_EQ(effect->getParameterInfo(19, &info), kResultOk);
+    EXPECT_EQ(info.id, pelta3::kProgramParamId);
+    EXPECT_EQ(info.stepCount, 15);
+    EXPECT_TRUE(info.flags & vst3::ParameterInfo::kIsProgramChange);
+
+    UnitInfo unit{};
+    ASSERT_EQ(effect->getUnitInfo(0, &unit), kResultOk);
+    EXPECT_EQ(unit.id, info.unitId);
+    ProgramListInfo list{};
+    ASSERT_EQ(effect->getProgramListInfo(0, &list), kResultOk);
+    EXPECT_EQ(list.id, unit.programListId);
+    EXPECT_EQ(list.programCount, 16);
+    String128 name{};
+    ASSERT_EQ(effect->getProgramName(list.id, 15, name), kResultOk);
+    EXPECT_EQ(std::u16string(name), u"premaster");
+    EXPECT_EQ(effect->getProgramName(list.id, 16, name), kInvalidArgument);
+
+    // Ardour chooses program n as n / 15, through the queue and setParamNormalized.
+    Changes changes;
+    changes.queues.emplace_back(pelta3::kProgramParamId, std::vector<std::pair<int32, double>>{{0, 8.0 / 15}});
+    processBlock(*effect, 32, &changes);
+    EXPECT_EQ(effect->effectCore().currentProgram(), 8);
+    EXPECT_DOUBLE_EQ(effect->getParamNormalized(pelta3::kProgramParamId), 8.0 / 15);
+    EXPECT_EQ(effect->getParamNormalized(kRatio), 1.0);  // "vocal (ins.2)": inf
+}
+
+TEST(Vst3BadInput, AnyCallInAnyOrderIsHarmless) {
+    EffectPtr effect(new Effect);
+    // Before initialize and setupProcessing.
+    EXPECT_EQ(stateOf(*effect).size(), pelta3::kStateBytes);
+    const std::vector<float> early = processBlock(*effect, 64);
+    for (float v : early) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(effect->process(nullptr), kInvalidArgument);
+    ProcessData empty{};
+    empty.numSamples = 4096;  // no buffers at all
+    EXPECT_EQ(effect->process(&empty), kResultOk);
+    empty.numSamples = -5;
+    EXPECT_EQ(effect->process(&empty), kResultOk);
+    EXPECT_EQ(effect->setActive(1), kResultOk);
+    EXPECT_EQ(effect->setProcessing(0), kResultOk);
+    EXPECT_EQ(effect->setActive(0), kResultOk);
+    EXPECT_EQ(effect->initialize(nullptr), kResultOk);
+    EXPECT_EQ(effect->initialize(nullptr), kResultOk);
+
+    // Queries out of range and null pointers.
+    BusInfo bus{};
+    EXPECT_EQ(effect->getBusInfo(kAudio, kOutput, 1, &bus), kInvalidArgument);
+    EXPECT_EQ(effect->getBusInfo(kEvent, vst3::kInput, 0, &bus), kInvalidArgument);
+    EXPECT_EQ(effect->getBusInfo(kAudio, kOutput, 0, nullptr), kInvalidArgument);
+    EXPECT_EQ(effect->getBusCount(kEvent, vst3::kInput), 0);
+    EXPECT_EQ(effect->getParameterInfo(20, nullptr), kInvalidArgument);
+    EXPECT_EQ(effect->getParamStringByValue(777, 0.5, nullptr), kInvalidArgument);
+    EXPECT_EQ(effect->setParamNormalized(777, 0.5), kInvalidArgument);
+    EXPECT_EQ(effect->setParamNormalized(kRatio, std::nan("")), kInvalidArgument);
+    EXPECT_EQ(effect->queryInterface(IConnectionPoint::iid.tuid(), nullptr), kInvalidArgument);
+    void* obj = &bus;
+    EXPECT_EQ(effect->queryInterface(IConnectionPoint::iid.tuid(), &obj), kNoInterface);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(effect->setKnobMode(2), kResultOk);
+    EXPECT_EQ(effect->editor().getKnobMode(), vst3::kLinearMode);
+    EXPECT_EQ(effect->setKnobMode(7), kInvalidArgument);
+    TUID controllerClass{};
+    EXPECT_NE(effect->getControllerClassId(controllerClass), kResultTrue);
+    SpeakerArrangement mono = kArrMono, stereo = kArrStereo;
+    EXPECT_EQ(effect->setBusArrangements(&mono, 1, &stereo, 1), kResultFalse);
+    EXPECT_EQ(effect->setBusArrangements(nullptr, 1, nullptr, 1), kResultFalse);
+    EXPECT_EQ(effect->setBusArrangements(&stereo, 1, &stereo, 1), kResultOk);
+    ProcessSetup crazy{kRealtime, kSample32, 512, std::nan("")};
+    EXPECT_EQ(effect->setupProcessing(&crazy), kResultOk);
+    EXPECT_EQ(effect->effectCore().sampleRate(), 44100);
+
+    // NaN, values outside 0..1, foreign IDs and wild offsets in the queues.
+    Changes changes;
+    changes.queues.emplace_back(kThreshold, std::vector<std::pair<int32, double>>{{0, std::nan("")}, {3, -1}});
+    changes.queues.emplace_back(kStereoMode, std::vector<std::pair<int32, double>>{{-20, 2.0}, {1 << 30, 0.5}});
+    changes.queues.emplace_back(4242, std::vector<std::pair<int32, double>>{{5, 0.5}});
+    changes.queues.emplace_back(kNoParamId, std::vector<std::pair<int32, double>>{{5, 0.5}});
+    const std::vector<float> out = processBlock(*effect, 64, &changes);
+    for (float v : out) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(effect->effectCore().getParameter(kThreshold), 0.0f);
+    EXPECT_EQ(effect->effectCore().parameter(kStereoMode).valueIndex(), 3);
+
+    // Terminate as often as the host likes.
+    EXPECT_EQ(effect->terminate(), kResultOk);
+    EXPECT_EQ(effect->terminate(), kResultOk);
+    EXPECT_EQ(effect->terminate(), kResultOk);
+}
+
+}  // namespace
