@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
     try {
         render::hostState().sampleRate = kRate;
         render::hostState().blockSize = kBlock;
-        render::Plugin plugin(path);
+        const std::unique_ptr<render::Plugin> loaded = render::loadPlugin(path);
+        render::Plugin& plugin = *loaded;
         plugin.open(kRate, kBlock);
         std::printf("1 kHz sine in 3 dB steps, threshold %.0f dB, Harder knee, 4x; output - ideal in dB\n",
                     kThresholdDb);

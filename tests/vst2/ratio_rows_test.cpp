@@ -17,7 +17,8 @@
 namespace {
 
 TEST(RatioRows, EveryDisplayedRowRatioLandsOnItsOwnRow) {
-    render::Plugin library(PELTA_PLUGIN_PATH);
+    const std::unique_ptr<render::Plugin> loaded = render::loadPlugin(PELTA_PLUGIN_PATH);
+    render::Plugin& library = *loaded;
     library.open(44100, 512);
     testHost() = TestHost{};
     auto fx = std::make_unique<plugin>(testHostCallback);
