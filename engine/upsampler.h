@@ -44,7 +44,7 @@ struct UpsamplerLanes {
     Lanes h0, h1, h2, h3;
     int32_t firstNoise, secondNoise;
     double firstLevel, secondLevel;
-    Lanes t[8], t2[8], t3[8];
+    Lanes t[8]{}, t2[8]{}, t3[8]{};  // zeros beyond the factor
 
     UpsamplerLanes(const Upsampler& first, const Upsampler& second)
         : h0(first.history[0], second.history[0]), h1(first.history[1], second.history[1]),

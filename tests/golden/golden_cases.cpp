@@ -27,6 +27,7 @@ struct Extra {
     std::vector<Setting> settings;
     float sampleRate;
     bool floatBlocks;
+    int resumeAt = -1;  // the host suspends and resumes the effect before the block that starts here
 };
 
 // The value that selects entry `index` of a list parameter with `count` entries.
@@ -37,8 +38,8 @@ constexpr float listEntry(int32_t index, int32_t count) {
 // Paths that the factory programs leave out: limiter after the mix or off, fixed
 // saturation (with levels beyond the curve's table) or none (M/S decoded
 // unsaturated), bypass, dry signal through the scoop, the low dither, the alpha
-// attack with the filter off, the gate closing (a short release at a low rate)
-// and float blocks.
+// attack with the filter off, the gate closing (a short release at a low rate),
+// float blocks, and a suspend and resume while the limiter holds a loud signal.
 const std::vector<Extra>& extras() {
     static const std::vector<Extra> list = {
         {"lim-post-dry50", {{kLimiterMode, listEntry(1, 3)}, {kDryWet, 0.5f}, {kLimiter, 0}}, 44100, false},
@@ -54,6 +55,7 @@ const std::vector<Extra>& extras() {
                                     {kRatio, 0}, {kKnee, 0.5f}}, 44100, false},
         {"gate-closes-4k", {{kRelease, 0}, {kAttack, 0}}, 4000, false},
         {"float-blocks", {}, 44100, true},
+        {"resume-while-limiting", {{kInput, listEntry(2, 5)}, {kLimiter, 0}}, 44100, false, 683},
     };
     return list;
 }
@@ -137,7 +139,7 @@ void hashMeters(Hash& hash, const StereoEngine& engine) {
 constexpr int kBlockSizes[] = {64, 1, 7, 100, 511, 3, 256};
 
 template <typename Sample>
-void renderBlocks(plugin& fx, Hash& hash) {
+void renderBlocks(plugin& fx, Hash& hash, int resumeAt) {
     const std::vector<double>& in = signal();
     std::vector<Sample> inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames);
     for (int n = 0; n < kFrames; ++n) {
@@ -149,6 +151,10 @@ void renderBlocks(plugin& fx, Hash& hash) {
         const int size = std::min(kBlockSizes[b % std::size(kBlockSizes)], kFrames - start);
         Sample* inputs[2] = {inL.data() + start, inR.data() + start};
         Sample* outputs[2] = {outL.data() + start, outR.data() + start};
+        if (start == resumeAt) {
+            fx.suspend();
+            fx.resume();
+        }
         if constexpr (std::is_same_v<Sample, float>)
             fx.processReplacing(inputs, outputs, size);
         else
@@ -189,10 +195,11 @@ uint64_t render(const Case& c) {
     fx->setParameter(kOversampling, listEntry(c.factorIndex, 4));
     fx->resume();
     Hash hash;
+    const int resumeAt = extra ? extra->resumeAt : -1;
     if (extra && extra->floatBlocks)
-        renderBlocks<float>(*fx, hash);
+        renderBlocks<float>(*fx, hash, resumeAt);
     else
-        renderBlocks<double>(*fx, hash);
+        renderBlocks<double>(*fx, hash, resumeAt);
     return hash.value;
 }
 
