@@ -35,6 +35,9 @@ void reset(ChannelProcessor& ch) {
     ch.gainEnvelope.value = 1;
     settleHistory(ch.gainEnvelope.smoother, 1);
     ch.limiter.gain = 1;
+    // A hold left running would pull the first samples after a resume toward the
+    // old target; the release and the target are set anew before they are used.
+    ch.limiter.holdCount = 0;
     settleHistory(ch.limiter.smoother, 1);
     clearHistory(ch.scoopWet);
     clearHistory(ch.scoopDry);
