@@ -22,6 +22,10 @@
 #define PELTA_EDGE
 #endif
 
+#include <cstdint>
+
+#include "relaxed.h"
+
 #if !defined(PELTA_PLAIN_LANES) && \
     (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #include <emmintrin.h>
@@ -35,6 +39,9 @@ struct Lanes {
     __m128d v;
     Lanes() = default;
     explicit Lanes(__m128d x) : v(x) {}
+    // A double stands for the same value in every lane, so that one expression
+    // serves a double and lanes alike.
+    Lanes(double x) : v(_mm_set1_pd(x)) {}
     Lanes(double first, double second) : v(_mm_set_pd(second, first)) {}
     static Lanes both(double x) { return Lanes(_mm_set1_pd(x)); }
     double first() const { return _mm_cvtsd_f64(v); }
@@ -46,6 +53,7 @@ struct LaneMask {
     __m128d v;
     int bits() const { return _mm_movemask_pd(v); }  // bit 0 first lane, bit 1 second
 };
+inline LaneMask noLanes() { return {_mm_setzero_pd()}; }
 
 inline Lanes operator+(Lanes a, Lanes b) { return Lanes(_mm_add_pd(a.v, b.v)); }
 inline Lanes operator-(Lanes a, Lanes b) { return Lanes(_mm_sub_pd(a.v, b.v)); }
@@ -76,6 +84,7 @@ inline Lanes firstOfEach(Lanes a, Lanes b) { return Lanes(_mm_unpacklo_pd(a.v, b
 struct Lanes {
     double a, b;
     Lanes() = default;
+    Lanes(double x) : a(x), b(x) {}
     Lanes(double first, double second) : a(first), b(second) {}
     static Lanes both(double x) { return Lanes(x, x); }
     double first() const { return a; }
@@ -86,6 +95,7 @@ struct LaneMask {
     bool a, b;
     int bits() const { return (a ? 1 : 0) | (b ? 2 : 0); }
 };
+inline LaneMask noLanes() { return {false, false}; }
 
 inline Lanes operator+(Lanes x, Lanes y) { return {x.a + y.a, x.b + y.b}; }
 inline Lanes operator-(Lanes x, Lanes y) { return {x.a - y.a, x.b - y.b}; }
@@ -111,3 +121,65 @@ inline Lanes firstOfEach(Lanes x, Lanes y) { return {x.a, y.a}; }
 
 // The scalar `s < 0 ? -s : s`, which keeps the sign of -0.0.
 inline Lanes magnitude(Lanes s) { return select(s < Lanes::both(0), -s, s); }
+
+// One channel's sample is a double, its mask a bool: the same vocabulary, each
+// word the plain scalar operation, so that a unit written once on its sample
+// type runs for one channel exactly as it always did.
+inline double select(bool m, double ifSet, double ifClear) { return m ? ifSet : ifClear; }
+inline int32_t select(bool m, int32_t ifSet, int32_t ifClear) { return m ? ifSet : ifClear; }
+inline bool andNot(bool a, bool b) { return a && !b; }
+inline double magnitude(double s) { return s < 0 ? -s : s; }
+inline int laneBits(bool m) { return m ? 1 : 0; }
+inline int laneBits(LaneMask m) { return m.bits(); }
+
+// A value kept per lane that is not a sample: a noise generator's state, a level
+// read by scalar code.
+template <typename T>
+struct LanePair {
+    T v[2];
+};
+
+// What each sample type keeps in its units: masks, hold counters, meters the
+// editor reads, latched clip indicators (for lanes, bits to hand out per lane on
+// store) and values kept per lane.
+template <typename S>
+struct SampleKind;
+template <>
+struct SampleKind<double> {
+    static constexpr int lanes = 1;
+    using Mask = bool;
+    using Count = int32_t;
+    using Meter = Relaxed<double>;
+    using Flag = Relaxed<bool>;
+    template <typename T>
+    using PerLane = T;
+};
+template <>
+struct SampleKind<Lanes> {
+    static constexpr int lanes = 2;
+    using Mask = LaneMask;
+    using Count = Lanes;
+    using Meter = Lanes;
+    using Flag = int;
+    template <typename T>
+    using PerLane = LanePair<T>;
+};
+template <typename S>
+using MaskOf = typename SampleKind<S>::Mask;
+template <typename S>
+using CountOf = typename SampleKind<S>::Count;
+template <typename S>
+using MeterOf = typename SampleKind<S>::Meter;
+template <typename S>
+using FlagOf = typename SampleKind<S>::Flag;
+template <typename S, typename T>
+using PerLaneOf = typename SampleKind<S>::template PerLane<T>;
+// Every lane's bit set.
+template <typename S>
+constexpr int kAllLanes = (1 << SampleKind<S>::lanes) - 1;
+
+// Latches a clip indicator in the lanes of `bits`.
+inline void latch(Relaxed<bool>& flag, int bits) {
+    if (bits != 0) flag.store(true);
+}
+inline void latch(int& flag, int bits) { flag |= bits; }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "lanes.h"
+
 // The resamplers' noise: a 32-bit linear congruential generator, one state per
 // noise source, so that results are the same on every platform.
 inline double nextNoise(int32_t& state, double level) {
@@ -8,6 +10,11 @@ inline double nextNoise(int32_t& state, double level) {
     state = static_cast<int32_t>(s);
     const int r = static_cast<int>((s >> 16) & 0x7fff);
     return static_cast<double>(r - 16383) * level * 0.00006103888176768602;
+}
+
+// The noise of each lane from its own generator.
+inline Lanes nextNoise(LanePair<int32_t>& state, const LanePair<double>& level) {
+    return Lanes(nextNoise(state.v[0], level.v[0]), nextNoise(state.v[1], level.v[1]));
 }
 
 // Every noise source of the process takes its seed from one counter, so no two

@@ -42,40 +42,19 @@ struct GateCopy {
 // runs on the idle strip's zeros, that is the detector; in "2 Mono", where an
 // idle strip passes its input through, it is the whole strip.
 struct RestingStrip {
-    double history[4];
-    int32_t noiseState;
-    Biquad highPass[2], shelf, rectifier;
-    EnvelopeFollower peakEnvelope;
+    StripUnits<double> saved;
     bool whole;
-    EnvelopeFollower gainEnvelope;
-    Limiter limiter;
-    ScoopEq scoopWet, scoopDry;
-    Downsampler downsampler;
-    Biquad meterLowPass;
 
-    RestingStrip(const ChannelProcessor& ch, bool wholeStrip)
-        : history{ch.upsampler.history[0], ch.upsampler.history[1], ch.upsampler.history[2],
-                  ch.upsampler.history[3]},
-          noiseState(ch.upsampler.noiseState), highPass{ch.sidechainHighPass[0], ch.sidechainHighPass[1]},
-          shelf(ch.sidechainShelf), rectifier(ch.rectifierLowPass), peakEnvelope(ch.peakEnvelope),
-          whole(wholeStrip), gainEnvelope(ch.gainEnvelope), limiter(ch.limiter), scoopWet(ch.scoopWet),
-          scoopDry(ch.scoopDry), downsampler(ch.downsampler), meterLowPass(ch.meterLowPass) {}
+    RestingStrip(const ChannelProcessor& ch, bool wholeStrip) : whole(wholeStrip) {
+        auto save = [](double, auto& to, const auto& from) { copyUnitState(to, from); };
+        StripUnits<double>::detectorUnits(save, saved, ch);
+        if (whole) StripUnits<double>::outputUnits(save, saved, ch);
+    }
 
     void restore(ChannelProcessor& ch) const {
-        for (int k = 0; k < 4; ++k) ch.upsampler.history[k] = history[k];
-        ch.upsampler.noiseState = noiseState;
-        ch.sidechainHighPass[0] = highPass[0];
-        ch.sidechainHighPass[1] = highPass[1];
-        ch.sidechainShelf = shelf;
-        ch.rectifierLowPass = rectifier;
-        ch.peakEnvelope = peakEnvelope;
-        if (!whole) return;
-        ch.gainEnvelope = gainEnvelope;
-        ch.limiter = limiter;
-        ch.scoopWet = scoopWet;
-        ch.scoopDry = scoopDry;
-        ch.downsampler = downsampler;
-        ch.meterLowPass = meterLowPass;
+        auto put = [](double, auto& to, const auto& from) { copyUnitState(to, from); };
+        StripUnits<double>::detectorUnits(put, ch, saved);
+        if (whole) StripUnits<double>::outputUnits(put, ch, saved);
     }
 };
 
@@ -127,22 +106,13 @@ constexpr uint32_t kChunk = 128;
 // that way.
 constexpr uint32_t kShortestRun = 2;
 
-// Every coefficient and history of both strips, held in lanes for a run of frames.
+// Both strips' units and settings in lanes for a run of frames.
 struct StripPair {
     ChannelProcessor& first;
     ChannelProcessor& second;
-    UpsamplerLanes upsampler;
-    Lanes inputGain;
-    BiquadLanes highPassLow, highPassHigh, shelf, rectifier;
-    EnvelopeLanes peakEnvelope;
-    Lanes detectorGain;
-    GainCurveLanes curve;
-    EnvelopeLanes gainEnvelope;
-    Lanes drive, wet, dry;
-    LimiterLanes limiters;
-    ScoopLanes scoopWet, scoopDry;
-    DownsamplerLanes downsampler;
-    BiquadLanes meter;
+    StripUnits<Lanes> units;
+    Lanes inputGain, detectorGain, drive, wet, dry;
+    int clipped = 0;  // the saturation's clip indicators, a bit per lane
     bool useHighPass, saturate, limitPre, limitPost, scoopOn, dryOn, meterShowsGain, engineSaturates;
     // A strip whose gate is idle while the other's is open: its detector does not
     // run, its frame is zeros, its limiter relaxes once per frame, and its
@@ -151,8 +121,9 @@ struct StripPair {
     LaneMask idle;
     Lanes restingAhead;
     // In "2 Mono" the idle strip passes its input through and nothing of it runs:
-    // its lane's meters, limiter activity and clip indicators go to these sinks
-    // instead (so the pair is never copied: it points into itself).
+    // its lane's meters and clip indicators go to these sinks instead, and what
+    // its units hold is put back after the run (so the pair is never copied: it
+    // points into itself).
     bool passThrough;
     Relaxed<bool> clipSink{false};
     Relaxed<double> meterSink{0.0};
@@ -160,39 +131,33 @@ struct StripPair {
     Relaxed<bool>* secondClipped;
     Relaxed<double>* firstMeter;
     Relaxed<double>* secondMeter;
+    Relaxed<double>* firstActivity;
+    Relaxed<double>* secondActivity;
 
     StripPair(StereoEngine& engine, bool firstIdle, bool secondIdle, bool idlePassesThrough)
-        : first(engine.channels[0]), second(engine.channels[1]), upsampler(first.upsampler, second.upsampler),
-          inputGain(first.inputGain, second.inputGain),
-          highPassLow(first.sidechainHighPass[0], second.sidechainHighPass[0]),
-          highPassHigh(first.sidechainHighPass[1], second.sidechainHighPass[1]),
-          shelf(first.sidechainShelf, second.sidechainShelf),
-          rectifier(first.rectifierLowPass, second.rectifierLowPass),
-          peakEnvelope(first.peakEnvelope, second.peakEnvelope),
-          detectorGain(first.detectorGain, second.detectorGain), curve(first.curve, second.curve),
-          gainEnvelope(first.gainEnvelope, second.gainEnvelope), drive(first.satDrive, second.satDrive),
-          wet(first.wetGain, second.wetGain), dry(first.dryGain, second.dryGain),
-          limiters(first.limiter, second.limiter), scoopWet(first.scoopWet, second.scoopWet),
-          scoopDry(first.scoopDry, second.scoopDry), downsampler(first.downsampler, second.downsampler),
-          meter(first.meterLowPass, second.meterLowPass), useHighPass(first.useHighPass),
+        : first(engine.channels[0]), second(engine.channels[1]), inputGain(first.inputGain, second.inputGain),
+          detectorGain(first.detectorGain, second.detectorGain), drive(first.satDrive, second.satDrive),
+          wet(first.wetGain, second.wetGain), dry(first.dryGain, second.dryGain), useHighPass(first.useHighPass),
           saturate(first.saturateHere), limitPre(first.limitPre), limitPost(first.limitPost), scoopOn(first.scoopOn),
           dryOn(first.scoopOn && first.dryGain != 0), meterShowsGain(first.meterShowsGain),
           engineSaturates(engine.saturate), oneIdle(firstIdle || secondIdle),
-          idle(Lanes(firstIdle ? 1 : 0, secondIdle ? 1 : 0) == Lanes::both(1)),
-          restingAhead(magnitude(upsampler.newestInput())), passThrough(idlePassesThrough),
+          idle(Lanes(firstIdle ? 1 : 0, secondIdle ? 1 : 0) == Lanes::both(1)), passThrough(idlePassesThrough),
           firstClipped(&first.satClipped), secondClipped(&second.satClipped), firstMeter(&first.meterValue),
-          secondMeter(&second.meterValue) {
+          secondMeter(&second.meterValue), firstActivity(&first.limiter.activity),
+          secondActivity(&second.limiter.activity) {
+        auto load = [](double, auto& lanes, const auto& a, const auto& b) { loadLanes(lanes, a, b); };
+        StripUnits<Lanes>::detectorUnits(load, units, first, second);
+        StripUnits<Lanes>::outputUnits(load, units, first, second);
+        restingAhead = magnitude(units.upsampler.newestInput());
         if (!passThrough) return;
         if (firstIdle) {
             firstClipped = &clipSink;
             firstMeter = &meterSink;
-            curve.firstOverRange = &clipSink;
-            limiters.firstActivity = &meterSink;
+            firstActivity = &meterSink;
         } else {
             secondClipped = &clipSink;
             secondMeter = &meterSink;
-            curve.secondOverRange = &clipSink;
-            limiters.secondActivity = &meterSink;
+            secondActivity = &meterSink;
         }
     }
 
@@ -200,25 +165,31 @@ struct StripPair {
     StripPair& operator=(const StripPair&) = delete;
 
     void store() const {
-        upsampler.store(first.upsampler, second.upsampler);
-        highPassLow.store(first.sidechainHighPass[0], second.sidechainHighPass[0]);
-        highPassHigh.store(first.sidechainHighPass[1], second.sidechainHighPass[1]);
-        shelf.store(first.sidechainShelf, second.sidechainShelf);
-        rectifier.store(first.rectifierLowPass, second.rectifierLowPass);
-        peakEnvelope.store(first.peakEnvelope, second.peakEnvelope);
-        gainEnvelope.store(first.gainEnvelope, second.gainEnvelope);
-        limiters.store();
-        scoopWet.store(first.scoopWet, second.scoopWet);
-        scoopDry.store(first.scoopDry, second.scoopDry);
-        downsampler.store(first.downsampler, second.downsampler);
-        meter.store(first.meterLowPass, second.meterLowPass);
+        auto put = [](double, const auto& lanes, auto& a, auto& b) { storeLanes(lanes, a, b); };
+        StripUnits<Lanes>::detectorUnits(put, units, first, second);
+        StripUnits<Lanes>::outputUnits(put, units, first, second);
+        showActivity();
+        latch(*firstClipped, clipped & 1);
+        latch(*secondClipped, clipped & 2);
+    }
+
+    // The activity meters alone, for the editor while a run goes on.
+    void showActivity() const {
+        firstActivity->store(units.limiter.activity.first());
+        secondActivity->store(units.limiter.activity.second());
+    }
+
+    // The stereo link after each frame: both take the smaller gain.
+    void linkLimiters() {
+        const Lanes other = exchanged(units.limiter.gain);
+        units.limiter.gain = firstInBoth(select(units.limiter.gain < other, units.limiter.gain, other));
     }
 
     // What reaches the idle strip's frame: zero.
     Lanes unlessIdle(Lanes x) const { return oneIdle ? select(idle, Lanes::both(0), x) : x; }
 
     void showMeter(Lanes level) {
-        const Lanes shown = meter.run(level);
+        const Lanes shown = units.meterLowPass.run(level);
         firstMeter->store(shown.first());
         secondMeter->store(shown.second());
     }
@@ -236,9 +207,9 @@ struct StripPair {
 
         for (uint32_t f = 0; f < frames; ++f) {
             const Lanes x = stripInputs<Mode>(inLeft[f], inRight[f]);
-            upsampler.run<Factor>(inputGain * finiteInput(x), audio + f * Factor);
+            units.upsampler.run<Factor>(inputGain * finiteInput(x), audio + f * Factor);
             // The newest input is two samples ahead of the audio: the limiter's look-ahead.
-            ahead[f] = magnitude(upsampler.newestInput());
+            ahead[f] = magnitude(units.upsampler.newestInput());
             if (oneIdle) {
                 for (uint32_t k = 0; k < Factor; ++k) audio[f * Factor + k] = unlessIdle(audio[f * Factor + k]);
                 ahead[f] = select(idle, restingAhead, ahead[f]);
@@ -247,14 +218,14 @@ struct StripPair {
 
         // The side-chain detector; the input meter shows each frame's last side-chain value.
         if (useHighPass) {
-            runSkewed(n, [&](uint32_t i) { filtered[i] = highPassLow.run(audio[i]); },
-                      [&](uint32_t i) { sideChain[i] = highPassHigh.run(filtered[i]); },
-                      [&](uint32_t i) { filtered[i] = rectifier.run(magnitude(sideChain[i])); },
-                      [&](uint32_t i) { gain[i] = unlessIdle(detectorGain * peakEnvelope.run(filtered[i])); });
+            runSkewed(n, [&](uint32_t i) { filtered[i] = units.sidechainHighPass[0].run(audio[i]); },
+                      [&](uint32_t i) { sideChain[i] = units.sidechainHighPass[1].run(filtered[i]); },
+                      [&](uint32_t i) { filtered[i] = units.rectifierLowPass.run(magnitude(sideChain[i])); },
+                      [&](uint32_t i) { gain[i] = unlessIdle(detectorGain * units.peakEnvelope.run(filtered[i])); });
         } else {
-            runSkewed(n, [&](uint32_t i) { sideChain[i] = shelf.run(audio[i]); },
-                      [&](uint32_t i) { filtered[i] = rectifier.run(magnitude(sideChain[i])); },
-                      [&](uint32_t i) { gain[i] = unlessIdle(detectorGain * peakEnvelope.run(filtered[i])); });
+            runSkewed(n, [&](uint32_t i) { sideChain[i] = units.sidechainShelf.run(audio[i]); },
+                      [&](uint32_t i) { filtered[i] = units.rectifierLowPass.run(magnitude(sideChain[i])); },
+                      [&](uint32_t i) { gain[i] = unlessIdle(detectorGain * units.peakEnvelope.run(filtered[i])); });
         }
         if (!meterShowsGain)
             for (uint32_t f = 0; f < frames; ++f)
@@ -263,54 +234,54 @@ struct StripPair {
         // The mode's link between the two detectors and the curve's gain; then the
         // follower, which tracks the reduction 2 - g (attack plus release toward
         // more), saturation, and the limiter when it comes before the mix.
-        runSkewed(n, [&](uint32_t i) { gain[i] = curve.staticGain(linked<Mode>(gain[i])); },
+        runSkewed(n, [&](uint32_t i) { gain[i] = staticGain(units.curve, linked<Mode>(gain[i])); },
                   [&](uint32_t i) {
-                      const Lanes meterGain = Lanes::both(2) - gainEnvelope.run(Lanes::both(2) - gain[i]);
+                      const Lanes meterGain = Lanes::both(2) - units.gainEnvelope.run(Lanes::both(2) - gain[i]);
                       if (i % Factor == Factor - 1) lastGain[i / Factor] = meterGain;
                       wetPath[i] = audio[i] * meterGain;
                   },
                   [&](uint32_t i) {
                       if (saturate)
-                          wetPath[i] = applySaturation(drive, *firstClipped, *secondClipped, wetPath[i]);
+                          wetPath[i] = applySaturation(drive, clipped, wetPath[i]);
                   },
                   [&](uint32_t i) {
                       if (!limitPre) return;
-                      if (oneIdle && i % Factor == 0) limiters.relaxWhere(idle);
-                      wetPath[i] = limiters.run(ahead[i / Factor] * gain[i], wetPath[i]);
-                      if (Mode == kModeStereo && i % Factor == Factor - 1) limiters.link();
+                      if (oneIdle && i % Factor == 0) units.limiter.relaxWhere(idle);
+                      wetPath[i] = units.limiter.run(ahead[i / Factor] * gain[i], wetPath[i]);
+                      if (Mode == kModeStereo && i % Factor == Factor - 1) linkLimiters();
                   });
 
         // Scoop and mix; the mixed signal replaces the wet path.
         for (uint32_t i = 0; i < n; ++i) {
             Lanes a = audio[i], y = wetPath[i];
             if (scoopOn) {
-                y = scoopWet.run(y);
-                if (dryOn) a = scoopDry.run(a);
+                y = units.scoopWet.run(y);
+                if (dryOn) a = units.scoopDry.run(a);
             }
             wetPath[i] = wet * y + dry * a;
         }
 
         if (!limitPre) {
             for (uint32_t f = 0, i = 0; f < frames; ++f) {
-                if (oneIdle) limiters.relaxWhere(idle);
+                if (oneIdle) units.limiter.relaxWhere(idle);
                 for (uint32_t k = 0; k < Factor; ++k, ++i) {
                     if (limitPost)
-                        wetPath[i] = limiters.run(ahead[f] * (wet * gain[i] + dry), wetPath[i]);
+                        wetPath[i] = units.limiter.run(ahead[f] * (wet * gain[i] + dry), wetPath[i]);
                     else
-                        limiters.relax();
+                        units.limiter.relax();
                 }
-                if (Mode == kModeStereo) limiters.link();
+                if (Mode == kModeStereo) linkLimiters();
             }
         }
-        limiters.showActivity();
+        showActivity();
 
         for (uint32_t f = 0; f < frames; ++f) {
-            Lanes y = downsampler.run<Factor>(wetPath + f * Factor);
+            Lanes y = units.downsampler.run<Factor>(wetPath + f * Factor);
             if (meterShowsGain) showMeter(lastGain[f]);
             if (Mode == kModeMidSide) {
                 const Lanes other = exchanged(y);
                 y = firstOfEach(y + other, y - other);  // m + s, m - s
-                if (engineSaturates) y = applySaturation(drive, *firstClipped, *secondClipped, y);
+                if (engineSaturates) y = applySaturation(drive, clipped, y);
             }
             // The idle strip of "2 Mono" gives its input back.
             if (passThrough) y = select(idle, Lanes(inLeft[f], inRight[f]), y);

@@ -87,7 +87,8 @@ void upsamplerCase() {
     plainSecond.noiseState = second.noiseState;
     HostileInput in{3, {1e30}};
     overStretches(3000, [&](int length) {
-        UpsamplerLanes lanes(first, second);
+        UpsamplerOf<Lanes> lanes;
+        loadLanes(lanes, first, second);
         for (int n = 0; n < length; ++n) {
             const double a = in.next(), b = in.next();
             Lanes out[Factor];
@@ -100,7 +101,7 @@ void upsamplerCase() {
                 EXPECT_SAME_BITS(out[k].second(), outB[k]) << "x" << Factor << " sub-sample " << k;
             }
         }
-        lanes.store(first, second);
+        storeLanes(lanes, first, second);
     });
     for (int k = 0; k < 4; ++k) {
         EXPECT_SAME_BITS(first.history[k], plainFirst.history[k]);
@@ -117,7 +118,8 @@ void downsamplerCase() {
     Downsampler plainFirst = first, plainSecond = second;
     HostileInput in{5, {}};
     overStretches(3000, [&](int length) {
-        DownsamplerLanes lanes(first, second);
+        DownsamplerOf<Lanes> lanes;
+        loadLanes(lanes, first, second);
         for (int n = 0; n < length; ++n) {
             Lanes sub[Factor];
             double subA[Factor], subB[Factor];
@@ -130,7 +132,7 @@ void downsamplerCase() {
             EXPECT_SAME_BITS(y.first(), plainFirst.run(subA)) << "x" << Factor;
             EXPECT_SAME_BITS(y.second(), plainSecond.run(subB)) << "x" << Factor;
         }
-        lanes.store(first, second);
+        storeLanes(lanes, first, second);
     });
     expectSameHistory(first.lowPass, plainFirst.lowPass);
     expectSameHistory(second.shelf, plainSecond.shelf);
@@ -158,14 +160,15 @@ TEST(UnitsInLanes, ScoopMatchesOneChannel) {
     ScoopEq first = boost, second = cut, plainFirst = boost, plainSecond = cut;
     HostileInput in{9, {}};
     overStretches(4000, [&](int length) {
-        ScoopLanes lanes(first, second);
+        ScoopEqOf<Lanes> lanes;
+        loadLanes(lanes, first, second);
         for (int n = 0; n < length; ++n) {
             const double a = in.next(), b = in.next();
             const Lanes y = lanes.run(Lanes(a, b));
             EXPECT_SAME_BITS(y.first(), plainFirst.run(a));
             EXPECT_SAME_BITS(y.second(), plainSecond.run(b));
         }
-        lanes.store(first, second);
+        storeLanes(lanes, first, second);
     });
     expectSameHistory(first.lowShelf, plainFirst.lowShelf);
     expectSameHistory(first.peak3, plainFirst.peak3);
@@ -180,7 +183,10 @@ TEST(UnitsInLanes, SaturationMatchesOneChannel) {
     for (int n = 0; n < 4000; ++n) {
         const double a = in.next(), b = in.next();
         Relaxed<bool> clipA{false}, clipB{false}, plainA{false}, plainB{false};
-        const Lanes y = applySaturation(Lanes(driveA, driveB), clipA, clipB, Lanes(a, b));
+        int clipped = 0;
+        const Lanes y = applySaturation(Lanes(driveA, driveB), clipped, Lanes(a, b));
+        latch(clipA, clipped & 1);
+        latch(clipB, clipped & 2);
         EXPECT_SAME_BITS(y.first(), applySaturation(driveA, plainA, a)) << a;
         EXPECT_SAME_BITS(y.second(), applySaturation(driveB, plainB, b)) << b;
         EXPECT_EQ(clipA.load(), plainA.load()) << a;
@@ -204,15 +210,17 @@ TEST(UnitsInLanes, GainCurveMatchesOneChannel) {
             const double limit = powerCurveTable[kindA.row][9];
             HostileInput in{17, {0.000001, kindA.kneeEnd, kindB.kneeEnd, limit, 2 * limit, 0.2}, 1};
             overStretches(600, [&](int length) {
-                GainCurveLanes lanes(first, second);
+                GainCurveOf<Lanes> lanes;
+                loadLanes(lanes, first, second);
                 for (int n = 0; n < length; ++n) {
                     const double a = in.next(), b = in.next();
                     // Detector values are magnitudes.
                     const double va = a < 0 ? -a : a, vb = b < 0 ? -b : b;
-                    const Lanes g = lanes.staticGain(Lanes(va, vb));
+                    const Lanes g = staticGain(lanes, Lanes(va, vb));
                     EXPECT_SAME_BITS(g.first(), staticGain(plainFirst, va)) << va;
                     EXPECT_SAME_BITS(g.second(), staticGain(plainSecond, vb)) << vb;
                 }
+                storeLanes(lanes, first, second);
             });
             EXPECT_EQ(first.overRange.load(), plainFirst.overRange.load());
             EXPECT_EQ(second.overRange.load(), plainSecond.overRange.load());
