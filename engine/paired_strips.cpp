@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "saturation.h"
+#include "stereo_mode_policies.h"
+#include "strip_chain.h"
 
 namespace {
 
@@ -58,47 +60,8 @@ struct RestingStrip {
     }
 };
 
-// What each strip takes as its input in the paired modes.
-template <int32_t Mode>
-Lanes stripInputs(double left, double right) {
-    if (Mode == kModeMidSide) return Lanes((left + right) * 0.5, (left - right) * 0.5);
-    return Lanes(left, right);
-}
-
-// Each link is the one-strip expression on channel 0's and channel 1's detector
-// entries, taken from the first lane and given to both.
-template <int32_t Mode>
-Lanes linked(Lanes d) {
-    const Lanes other = exchanged(d);
-    if (Mode == kModeStereo) return firstInBoth(d + other) * Lanes::both(0.5);
-    if (Mode == kModeMidSide) return firstInBoth(select(d > other, d, other));
-    return d;
-}
-
-// Runs stage k on sub-sample t - k for t = 0, 1, ...: each stage works one
-// sub-sample behind the one before it, so the stages of one step do not wait on
-// each other and the processor runs their recursions side by side. Each stage
-// still takes its own sub-samples in order, each after its predecessor has. The
-// first and last steps, with stages out of range, are the edges.
-template <typename... Stage>
-void runSkewed(uint32_t n, Stage&&... stage) {
-    constexpr uint32_t depth = sizeof...(Stage);
-    uint32_t t = 0;
-    auto stepChecked = [&]() PELTA_EDGE {
-        uint32_t k = 0;
-        ((t >= k && t - k < n ? stage(t - k) : void(), ++k), ...);
-    };
-    auto step = [&]() PELTA_FLATTEN {
-        uint32_t k = 0;
-        (stage(t - k++), ...);
-    };
-    for (; t + 1 < depth && t < n; ++t) stepChecked();
-    for (; t < n; ++t) step();
-    for (; t + 1 < n + depth; ++t) stepChecked();
-}
-
 // Sub-samples per chunk of a run: as fast as longer chunks, and the stage arrays
-// take about 16 KB of the audio thread's stack.
+// take about 18 KB of the audio thread's stack.
 constexpr uint32_t kChunk = 128;
 
 // Loading both strips into lanes and storing them back costs more than one frame
@@ -111,54 +74,36 @@ struct StripPair {
     ChannelProcessor& first;
     ChannelProcessor& second;
     StripUnits<Lanes> units;
-    Lanes inputGain, detectorGain, drive, wet, dry;
+    StripSettings<Lanes> settings;
     int clipped = 0;  // the saturation's clip indicators, a bit per lane
-    bool useHighPass, saturate, limitPre, limitPost, scoopOn, dryOn, meterShowsGain, engineSaturates;
-    // A strip whose gate is idle while the other's is open: its detector does not
-    // run, its frame is zeros, its limiter relaxes once per frame, and its
-    // look-ahead is the newest input it saw before it went idle.
-    bool oneIdle;
-    LaneMask idle;
-    Lanes restingAhead;
+    bool engineSaturates;
+    IdleLane<Lanes> idle;
     // In "2 Mono" the idle strip passes its input through and nothing of it runs:
-    // its lane's meters and clip indicators go to these sinks instead, and what
+    // its lane's meters and clip indicator go to these sinks instead, and what
     // its units hold is put back after the run (so the pair is never copied: it
     // points into itself).
     bool passThrough;
     Relaxed<bool> clipSink{false};
     Relaxed<double> meterSink{0.0};
-    Relaxed<bool>* firstClipped;
-    Relaxed<bool>* secondClipped;
-    Relaxed<double>* firstMeter;
-    Relaxed<double>* secondMeter;
-    Relaxed<double>* firstActivity;
-    Relaxed<double>* secondActivity;
+    Relaxed<bool>* clipFlags[2];
+    StripMeters<Lanes> meters;
 
     StripPair(StereoEngine& engine, bool firstIdle, bool secondIdle, bool idlePassesThrough)
-        : first(engine.channels[0]), second(engine.channels[1]), inputGain(first.inputGain, second.inputGain),
-          detectorGain(first.detectorGain, second.detectorGain), drive(first.satDrive, second.satDrive),
-          wet(first.wetGain, second.wetGain), dry(first.dryGain, second.dryGain), useHighPass(first.useHighPass),
-          saturate(first.saturateHere), limitPre(first.limitPre), limitPost(first.limitPost), scoopOn(first.scoopOn),
-          dryOn(first.scoopOn && first.dryGain != 0), meterShowsGain(first.meterShowsGain),
-          engineSaturates(engine.saturate), oneIdle(firstIdle || secondIdle),
-          idle(Lanes(firstIdle ? 1 : 0, secondIdle ? 1 : 0) == Lanes::both(1)), passThrough(idlePassesThrough),
-          firstClipped(&first.satClipped), secondClipped(&second.satClipped), firstMeter(&first.meterValue),
-          secondMeter(&second.meterValue), firstActivity(&first.limiter.activity),
-          secondActivity(&second.limiter.activity) {
+        : first(engine.channels[0]), second(engine.channels[1]),
+          settings(stripSettings<Lanes>(first, second)), engineSaturates(engine.saturate),
+          passThrough(idlePassesThrough), clipFlags{&first.satClipped, &second.satClipped},
+          meters{{&first.meterValue, &second.meterValue}, {&first.limiter.activity, &second.limiter.activity}} {
         auto load = [](double, auto& lanes, const auto& a, const auto& b) { loadLanes(lanes, a, b); };
         StripUnits<Lanes>::detectorUnits(load, units, first, second);
         StripUnits<Lanes>::outputUnits(load, units, first, second);
-        restingAhead = magnitude(units.upsampler.newestInput());
+        idle.any = firstIdle || secondIdle;
+        idle.lanes = Lanes(firstIdle ? 1 : 0, secondIdle ? 1 : 0) == Lanes::both(1);
+        idle.restingAhead = magnitude(units.upsampler.newestInput());
         if (!passThrough) return;
-        if (firstIdle) {
-            firstClipped = &clipSink;
-            firstMeter = &meterSink;
-            firstActivity = &meterSink;
-        } else {
-            secondClipped = &clipSink;
-            secondMeter = &meterSink;
-            secondActivity = &meterSink;
-        }
+        const int k = firstIdle ? 0 : 1;
+        clipFlags[k] = &clipSink;
+        meters.meter[k] = &meterSink;
+        meters.activity[k] = &meterSink;
     }
 
     StripPair(const StripPair&) = delete;
@@ -168,147 +113,62 @@ struct StripPair {
         auto put = [](double, const auto& lanes, auto& a, auto& b) { storeLanes(lanes, a, b); };
         StripUnits<Lanes>::detectorUnits(put, units, first, second);
         StripUnits<Lanes>::outputUnits(put, units, first, second);
-        showActivity();
-        latch(*firstClipped, clipped & 1);
-        latch(*secondClipped, clipped & 2);
+        meters.showActivity(units.limiter.activity);
+        latch(*clipFlags[0], clipped & 1);
+        latch(*clipFlags[1], clipped & 2);
     }
 
-    // The activity meters alone, for the editor while a run goes on.
-    void showActivity() const {
-        firstActivity->store(units.limiter.activity.first());
-        secondActivity->store(units.limiter.activity.second());
-    }
-
-    // The stereo link after each frame: both take the smaller gain.
-    void linkLimiters() {
-        const Lanes other = exchanged(units.limiter.gain);
-        units.limiter.gain = firstInBoth(select(units.limiter.gain < other, units.limiter.gain, other));
-    }
-
-    // What reaches the idle strip's frame: zero.
-    Lanes unlessIdle(Lanes x) const { return oneIdle ? select(idle, Lanes::both(0), x) : x; }
-
-    void showMeter(Lanes level) {
-        const Lanes shown = units.meterLowPass.run(level);
-        firstMeter->store(shown.first());
-        secondMeter->store(shown.second());
-    }
-
-    // Up to kChunk sub-samples of frames, stage by stage: each stage's loop is
-    // short, so the processor overlaps its steps across sub-samples, and only the
-    // filters' own recursions stay serial. Every lane takes exactly the one-strip
-    // steps in the same order; the stages share no state but the limiters, whose
-    // steps and stereo link keep their order within the one stage that runs them.
-    template <int32_t Mode, uint32_t Factor>
+    // Up to kChunk sub-samples of frames through the strip's stages, stage by
+    // stage: each stage's loop is short, so the processor overlaps its steps
+    // across sub-samples, and only the filters' own recursions stay serial. Every
+    // lane takes exactly the one-strip steps in the same order.
+    template <typename Policy, uint32_t Factor>
     void runChunk(const double* inLeft, const double* inRight, double* outLeft, double* outRight, uint32_t frames) {
         Lanes audio[kChunk], filtered[kChunk], sideChain[kChunk], gain[kChunk], wetPath[kChunk];
-        Lanes ahead[kChunk / Factor], lastGain[kChunk / Factor];
-        const uint32_t n = frames * Factor;
-
+        Lanes x[kChunk / Factor], ahead[kChunk / Factor], lastGain[kChunk / Factor], y[kChunk / Factor];
+        for (uint32_t f = 0; f < frames; ++f)
+            x[f] = Lanes(Policy::first(inLeft[f], inRight[f]), Policy::second(inLeft[f], inRight[f]));
+        StripChain<Lanes, Factor> chain{units, settings, clipped, meters, idle};
+        chain.upsample(x, frames, audio, ahead);
+        chain.detect(frames, audio, gain, filtered, sideChain);
+        chain.output(
+            frames, audio, gain, wetPath, ahead, lastGain, y, [](Lanes d) { return linkLanes<Policy>(d); },
+            [](LimiterOf<Lanes>& l) {
+                if (Policy::linksLimiters) linkLimiterLanes(l);
+            });
         for (uint32_t f = 0; f < frames; ++f) {
-            const Lanes x = stripInputs<Mode>(inLeft[f], inRight[f]);
-            units.upsampler.run<Factor>(inputGain * finiteInput(x), audio + f * Factor);
-            // The newest input is two samples ahead of the audio: the limiter's look-ahead.
-            ahead[f] = magnitude(units.upsampler.newestInput());
-            if (oneIdle) {
-                for (uint32_t k = 0; k < Factor; ++k) audio[f * Factor + k] = unlessIdle(audio[f * Factor + k]);
-                ahead[f] = select(idle, restingAhead, ahead[f]);
-            }
-        }
-
-        // The side-chain detector; the input meter shows each frame's last side-chain value.
-        if (useHighPass) {
-            runSkewed(n, [&](uint32_t i) { filtered[i] = units.sidechainHighPass[0].run(audio[i]); },
-                      [&](uint32_t i) { sideChain[i] = units.sidechainHighPass[1].run(filtered[i]); },
-                      [&](uint32_t i) { filtered[i] = units.rectifierLowPass.run(magnitude(sideChain[i])); },
-                      [&](uint32_t i) { gain[i] = unlessIdle(detectorGain * units.peakEnvelope.run(filtered[i])); });
-        } else {
-            runSkewed(n, [&](uint32_t i) { sideChain[i] = units.sidechainShelf.run(audio[i]); },
-                      [&](uint32_t i) { filtered[i] = units.rectifierLowPass.run(magnitude(sideChain[i])); },
-                      [&](uint32_t i) { gain[i] = unlessIdle(detectorGain * units.peakEnvelope.run(filtered[i])); });
-        }
-        if (!meterShowsGain)
-            for (uint32_t f = 0; f < frames; ++f)
-                showMeter(magnitude(unlessIdle(sideChain[f * Factor + Factor - 1])) * Lanes::both(kInputMeterGain));
-
-        // The mode's link between the two detectors and the curve's gain; then the
-        // follower, which tracks the reduction 2 - g (attack plus release toward
-        // more), saturation, and the limiter when it comes before the mix.
-        runSkewed(n, [&](uint32_t i) { gain[i] = staticGain(units.curve, linked<Mode>(gain[i])); },
-                  [&](uint32_t i) {
-                      const Lanes meterGain = Lanes::both(2) - units.gainEnvelope.run(Lanes::both(2) - gain[i]);
-                      if (i % Factor == Factor - 1) lastGain[i / Factor] = meterGain;
-                      wetPath[i] = audio[i] * meterGain;
-                  },
-                  [&](uint32_t i) {
-                      if (saturate)
-                          wetPath[i] = applySaturation(drive, clipped, wetPath[i]);
-                  },
-                  [&](uint32_t i) {
-                      if (!limitPre) return;
-                      if (oneIdle && i % Factor == 0) units.limiter.relaxWhere(idle);
-                      wetPath[i] = units.limiter.run(ahead[i / Factor] * gain[i], wetPath[i]);
-                      if (Mode == kModeStereo && i % Factor == Factor - 1) linkLimiters();
-                  });
-
-        // Scoop and mix; the mixed signal replaces the wet path.
-        for (uint32_t i = 0; i < n; ++i) {
-            Lanes a = audio[i], y = wetPath[i];
-            if (scoopOn) {
-                y = units.scoopWet.run(y);
-                if (dryOn) a = units.scoopDry.run(a);
-            }
-            wetPath[i] = wet * y + dry * a;
-        }
-
-        if (!limitPre) {
-            for (uint32_t f = 0, i = 0; f < frames; ++f) {
-                if (oneIdle) units.limiter.relaxWhere(idle);
-                for (uint32_t k = 0; k < Factor; ++k, ++i) {
-                    if (limitPost)
-                        wetPath[i] = units.limiter.run(ahead[f] * (wet * gain[i] + dry), wetPath[i]);
-                    else
-                        units.limiter.relax();
-                }
-                if (Mode == kModeStereo) linkLimiters();
-            }
-        }
-        showActivity();
-
-        for (uint32_t f = 0; f < frames; ++f) {
-            Lanes y = units.downsampler.run<Factor>(wetPath + f * Factor);
-            if (meterShowsGain) showMeter(lastGain[f]);
-            if (Mode == kModeMidSide) {
-                const Lanes other = exchanged(y);
-                y = firstOfEach(y + other, y - other);  // m + s, m - s
-                if (engineSaturates) y = applySaturation(drive, clipped, y);
+            Lanes out = y[f];
+            if (Policy::decodesMidSide) {
+                out = decodeLanes(out);
+                if (engineSaturates) out = applySaturation(settings.drive, clipped, out);
             }
             // The idle strip of "2 Mono" gives its input back.
-            if (passThrough) y = select(idle, Lanes(inLeft[f], inRight[f]), y);
-            outLeft[f] = y.first();
-            outRight[f] = y.second();
+            if (passThrough) out = select(idle.lanes, Lanes(inLeft[f], inRight[f]), out);
+            outLeft[f] = out.first();
+            outRight[f] = out.second();
         }
     }
 };
 
-template <int32_t Mode, uint32_t Factor>
+template <typename Policy, uint32_t Factor>
 uint32_t runPaired(StereoEngine& engine, const double* inLeft, const double* inRight, double* outLeft,
                    double* outRight, uint32_t frames) {
     // How far the gates keep taking frames the way they take the first one,
     // decided ahead: the gate looks at the input alone. Both open, or one open and
     // the other idle.
     GateCopy gate0(engine.channels[0]), gate1(engine.channels[1]);
-    const Lanes x0 = stripInputs<Mode>(inLeft[0], inRight[0]);
-    const GateStep kind0 = GateCopy(gate0).step(x0.first()), kind1 = GateCopy(gate1).step(x0.second());
+    const GateStep kind0 = GateCopy(gate0).step(Policy::first(inLeft[0], inRight[0]));
+    const GateStep kind1 = GateCopy(gate1).step(Policy::second(inLeft[0], inRight[0]));
     const bool bothOpen = kind0 == GateStep::open && kind1 == GateStep::open;
     const bool oneIdle = (kind0 == GateStep::open && kind1 == GateStep::idle) ||
                          (kind0 == GateStep::idle && kind1 == GateStep::open);
     if (!bothOpen && !oneIdle) return 0;
     uint32_t run = 0;
     for (; run < frames; ++run) {
-        const Lanes x = stripInputs<Mode>(inLeft[run], inRight[run]);
         GateCopy next0 = gate0, next1 = gate1;
-        if (next0.step(x.first()) != kind0 || next1.step(x.second()) != kind1) break;
+        if (next0.step(Policy::first(inLeft[run], inRight[run])) != kind0 ||
+            next1.step(Policy::second(inLeft[run], inRight[run])) != kind1)
+            break;
         gate0 = next0;
         gate1 = next1;
     }
@@ -317,13 +177,13 @@ uint32_t runPaired(StereoEngine& engine, const double* inLeft, const double* inR
     gate1.store(engine.channels[1]);
 
     ChannelProcessor& idleChannel = engine.channels[kind0 == GateStep::idle ? 0 : 1];
-    const bool passThrough = oneIdle && Mode == kModeDualMono;
+    const bool passThrough = oneIdle && Policy::mode == kModeDualMono;
     std::optional<RestingStrip> resting;
     if (oneIdle) resting.emplace(idleChannel, passThrough);
     StripPair pair(engine, kind0 == GateStep::idle, kind1 == GateStep::idle, passThrough);
     for (uint32_t start = 0; start < run; start += kChunk / Factor) {
         const uint32_t frames = run - start < kChunk / Factor ? run - start : kChunk / Factor;
-        pair.runChunk<Mode, Factor>(inLeft + start, inRight + start, outLeft + start, outRight + start, frames);
+        pair.template runChunk<Policy, Factor>(inLeft + start, inRight + start, outLeft + start, outRight + start, frames);
     }
     pair.store();
     if (resting) resting->restore(idleChannel);
@@ -335,14 +195,14 @@ uint32_t runPaired(StereoEngine& engine, const double* inLeft, const double* inR
     return run;
 }
 
-template <int32_t Mode>
+template <typename Policy>
 uint32_t runPairedMode(StereoEngine& engine, const double* inLeft, const double* inRight, double* outLeft,
                        double* outRight, uint32_t frames) {
     switch (engine.channels[0].subSamples) {
-        case 1: return runPaired<Mode, 1>(engine, inLeft, inRight, outLeft, outRight, frames);
-        case 2: return runPaired<Mode, 2>(engine, inLeft, inRight, outLeft, outRight, frames);
-        case 4: return runPaired<Mode, 4>(engine, inLeft, inRight, outLeft, outRight, frames);
-        case 8: return runPaired<Mode, 8>(engine, inLeft, inRight, outLeft, outRight, frames);
+        case 1: return runPaired<Policy, 1>(engine, inLeft, inRight, outLeft, outRight, frames);
+        case 2: return runPaired<Policy, 2>(engine, inLeft, inRight, outLeft, outRight, frames);
+        case 4: return runPaired<Policy, 4>(engine, inLeft, inRight, outLeft, outRight, frames);
+        case 8: return runPaired<Policy, 8>(engine, inLeft, inRight, outLeft, outRight, frames);
         default: return 0;
     }
 }
@@ -355,9 +215,9 @@ uint32_t processPairedFrames(StereoEngine& engine, const double* inLeft, const d
     if (!sameDetectorPaths(ch0, ch1) || !sameOutputPaths(ch0, ch1) || ch0.meterShowsGain != ch1.meterShowsGain)
         return 0;
     switch (engine.stereoMode.load()) {
-        case kModeDualMono: return runPairedMode<kModeDualMono>(engine, inLeft, inRight, outLeft, outRight, frames);
-        case kModeMidSide: return runPairedMode<kModeMidSide>(engine, inLeft, inRight, outLeft, outRight, frames);
-        case kModeStereo: return runPairedMode<kModeStereo>(engine, inLeft, inRight, outLeft, outRight, frames);
+        case kModeDualMono: return runPairedMode<DualMonoPolicy>(engine, inLeft, inRight, outLeft, outRight, frames);
+        case kModeMidSide: return runPairedMode<MidSidePolicy>(engine, inLeft, inRight, outLeft, outRight, frames);
+        case kModeStereo: return runPairedMode<StereoPolicy>(engine, inLeft, inRight, outLeft, outRight, frames);
         default: return 0;
     }
 }
