@@ -62,17 +62,14 @@ struct StripUnits {
     }
 };
 
-// One complete compressor strip: its units and its settings. Both channels of
-// an engine always hold the same settings; only their running state differs.
-struct ChannelProcessor : StripUnits<double> {
+// The settings a strip's stages read, written by the configuration operations
+// and the effect; the same in both channels.
+struct ChannelSettings {
     double satDrive = 3.981;
-    Relaxed<bool> satClipped{false};
-    Relaxed<double> meterValue{0.0};
     bool meterShowsGain = true;
     double detectorGain = 1;
     bool scoopOn = false;
     bool saturateHere = true;
-    uint32_t silenceLimit = 44100;
     uint32_t subSamples = 4;
     double wetGain = 1;
     double dryGain = 0;
@@ -81,9 +78,26 @@ struct ChannelProcessor : StripUnits<double> {
     bool bypass = false;
     bool limitPre = true;
     bool limitPost = false;
+};
+
+// The silence gate: its limit and its running state.
+struct SilenceGate {
+    uint32_t silenceLimit = 44100;
     uint32_t zeroRun = 0;
     bool active = false;
 };
+
+// What the editor reads beside the units' own meters (the limiter's activity,
+// the curve's overRange).
+struct ChannelMeters {
+    Relaxed<bool> satClipped{false};
+    Relaxed<double> meterValue{0.0};
+};
+
+// One complete compressor strip: its units (designs and running state), its
+// settings, its gate and its meters. Both channels of an engine always hold the
+// same settings; only their running state differs.
+struct ChannelProcessor : StripUnits<double>, ChannelSettings, SilenceGate, ChannelMeters {};
 
 // A host sample that is not finite, or so large that the cubic segment would
 // overflow, would poison every history it enters; it reaches an upsampler as 0.

@@ -13,31 +13,18 @@ namespace {
 // else (a channel that goes idle), which a paired run leaves to the one-strip path.
 enum class GateStep { open, idle, other };
 
-struct GateCopy {
-    bool active;
-    uint32_t zeroRun;
-    uint32_t silenceLimit;
-
-    explicit GateCopy(const ChannelProcessor& ch)
-        : active(ch.active), zeroRun(ch.zeroRun), silenceLimit(ch.silenceLimit) {}
-
-    GateStep step(double x) {
-        if (x != 0) {
-            active = true;
-            zeroRun = 0;
-            return GateStep::open;
-        }
-        if (!active) return GateStep::idle;
-        if (zeroRun + 1 >= silenceLimit) return GateStep::other;
-        ++zeroRun;
+// passGate's step on a copy of the gate, without its idle actions.
+GateStep step(SilenceGate& gate, double x) {
+    if (x != 0) {
+        gate.active = true;
+        gate.zeroRun = 0;
         return GateStep::open;
     }
-
-    void store(ChannelProcessor& ch) const {
-        ch.active = active;
-        ch.zeroRun = zeroRun;
-    }
-};
+    if (!gate.active) return GateStep::idle;
+    if (gate.zeroRun + 1 >= gate.silenceLimit) return GateStep::other;
+    ++gate.zeroRun;
+    return GateStep::open;
+}
 
 // What an idle strip's lane computes and the strip itself does not, put back
 // after the run. Beside an open strip in mid/side and stereo, whose output stage
@@ -156,25 +143,26 @@ uint32_t runPaired(StereoEngine& engine, const double* inLeft, const double* inR
     // How far the gates keep taking frames the way they take the first one,
     // decided ahead: the gate looks at the input alone. Both open, or one open and
     // the other idle.
-    GateCopy gate0(engine.channels[0]), gate1(engine.channels[1]);
-    const GateStep kind0 = GateCopy(gate0).step(Policy::first(inLeft[0], inRight[0]));
-    const GateStep kind1 = GateCopy(gate1).step(Policy::second(inLeft[0], inRight[0]));
+    SilenceGate gate0 = engine.channels[0], gate1 = engine.channels[1];
+    SilenceGate probe0 = gate0, probe1 = gate1;
+    const GateStep kind0 = step(probe0, Policy::first(inLeft[0], inRight[0]));
+    const GateStep kind1 = step(probe1, Policy::second(inLeft[0], inRight[0]));
     const bool bothOpen = kind0 == GateStep::open && kind1 == GateStep::open;
     const bool oneIdle = (kind0 == GateStep::open && kind1 == GateStep::idle) ||
                          (kind0 == GateStep::idle && kind1 == GateStep::open);
     if (!bothOpen && !oneIdle) return 0;
     uint32_t run = 0;
     for (; run < frames; ++run) {
-        GateCopy next0 = gate0, next1 = gate1;
-        if (next0.step(Policy::first(inLeft[run], inRight[run])) != kind0 ||
-            next1.step(Policy::second(inLeft[run], inRight[run])) != kind1)
+        SilenceGate next0 = gate0, next1 = gate1;
+        if (step(next0, Policy::first(inLeft[run], inRight[run])) != kind0 ||
+            step(next1, Policy::second(inLeft[run], inRight[run])) != kind1)
             break;
         gate0 = next0;
         gate1 = next1;
     }
     if (run < kShortestRun) return 0;
-    gate0.store(engine.channels[0]);
-    gate1.store(engine.channels[1]);
+    static_cast<SilenceGate&>(engine.channels[0]) = gate0;
+    static_cast<SilenceGate&>(engine.channels[1]) = gate1;
 
     ChannelProcessor& idleChannel = engine.channels[kind0 == GateStep::idle ? 0 : 1];
     const bool passThrough = oneIdle && Policy::mode == kModeDualMono;
