@@ -6,6 +6,7 @@
 #include "relaxed.h"
 #include "unit_fields.h"
 
+namespace PELTA_LANES_NS {
 // The power law's coefficients and limit of each lane's table row, read once
 // when the lanes are loaded.
 struct CurveRowLanes {
@@ -15,8 +16,9 @@ struct CurveRowLanes {
 inline void loadLane(CurveRowLanes& l, int32_t a, int32_t b) {
     for (int k = 0; k < 10; ++k) l.p[k] = Lanes(powerCurveTable[a][k], powerCurveTable[b][k]);
 }
-inline const double* rowTerms(int32_t row) { return powerCurveTable[row]; }
 inline const Lanes* rowTerms(const CurveRowLanes& row) { return row.p; }
+}  // namespace PELTA_LANES_NS
+inline const double* rowTerms(int32_t row) { return powerCurveTable[row]; }
 
 template <typename S>
 struct CurveRowKind {

@@ -32,6 +32,20 @@
 #define PELTA_LANES_SSE2 1
 #endif
 
+// The lane types live in a namespace of their instruction set, so that a
+// translation unit built for a wider one (with the same lanes, in wider
+// encodings) instantiates every unit under names of its own: the linker can
+// never take its copy of a function for the baseline's.
+#if defined(PELTA_LANES_AVX2)
+#define PELTA_LANES_NS lanes_avx2
+#elif PELTA_LANES_SSE2
+#define PELTA_LANES_NS lanes_sse2
+#else
+#define PELTA_LANES_NS lanes_plain
+#endif
+
+namespace PELTA_LANES_NS {
+
 #if PELTA_LANES_SSE2
 
 // Default-constructed lanes hold no value yet.
@@ -121,6 +135,10 @@ inline Lanes firstOfEach(Lanes x, Lanes y) { return {x.a, y.a}; }
 
 // The scalar `s < 0 ? -s : s`, which keeps the sign of -0.0.
 inline Lanes magnitude(Lanes s) { return select(s < Lanes::both(0), -s, s); }
+inline int laneBits(LaneMask m) { return m.bits(); }
+
+}  // namespace PELTA_LANES_NS
+using namespace PELTA_LANES_NS;
 
 // One channel's sample is a double, its mask a bool: the same vocabulary, each
 // word the plain scalar operation, so that a unit written once on its sample
@@ -130,7 +148,6 @@ inline int32_t select(bool m, int32_t ifSet, int32_t ifClear) { return m ? ifSet
 inline bool andNot(bool a, bool b) { return a && !b; }
 inline double magnitude(double s) { return s < 0 ? -s : s; }
 inline int laneBits(bool m) { return m ? 1 : 0; }
-inline int laneBits(LaneMask m) { return m.bits(); }
 
 // A value kept per lane that is not a sample: a noise generator's state, a level
 // read by scalar code.

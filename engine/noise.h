@@ -12,10 +12,12 @@ inline double nextNoise(int32_t& state, double level) {
     return static_cast<double>(r - 16383) * level * 0.00006103888176768602;
 }
 
+namespace PELTA_LANES_NS {
 // The noise of each lane from its own generator.
 inline Lanes nextNoise(LanePair<int32_t>& state, const LanePair<double>& level) {
-    return Lanes(nextNoise(state.v[0], level.v[0]), nextNoise(state.v[1], level.v[1]));
+    return Lanes(::nextNoise(state.v[0], level.v[0]), ::nextNoise(state.v[1], level.v[1]));
 }
+}  // namespace PELTA_LANES_NS
 
 // Every noise source of the process takes its seed from one counter, so no two
 // start alike. Thread-safe: several effect instances share it.
