@@ -67,7 +67,6 @@ struct LaneMask {
     __m128d v;
     int bits() const { return _mm_movemask_pd(v); }  // bit 0 first lane, bit 1 second
 };
-inline LaneMask noLanes() { return {_mm_setzero_pd()}; }
 
 inline Lanes operator+(Lanes a, Lanes b) { return Lanes(_mm_add_pd(a.v, b.v)); }
 inline Lanes operator-(Lanes a, Lanes b) { return Lanes(_mm_sub_pd(a.v, b.v)); }
@@ -109,7 +108,6 @@ struct LaneMask {
     bool a, b;
     int bits() const { return (a ? 1 : 0) | (b ? 2 : 0); }
 };
-inline LaneMask noLanes() { return {false, false}; }
 
 inline Lanes operator+(Lanes x, Lanes y) { return {x.a + y.a, x.b + y.b}; }
 inline Lanes operator-(Lanes x, Lanes y) { return {x.a - y.a, x.b - y.b}; }

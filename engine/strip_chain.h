@@ -201,8 +201,8 @@ struct StripChain {
     }
 };
 
-// Calls f.template operator()<F>() with the factor as a constant; the factors
-// are those setOversampling accepts.
+// Calls f with the factor as a compile-time constant (std::integral_constant);
+// the factors are those setOversampling accepts.
 template <typename F>
 decltype(auto) withFactor(uint32_t factor, F&& f) {
     switch (factor) {
