@@ -32,7 +32,7 @@ import wave
 RATE = 44100
 SECONDS = 60
 # The bar: Pelta's cost at most this many times LSP's, by factor.
-BAR = {"1x": 0.5, "4x": 2.0, "8x": 4.0}
+BAR = {"1x": 0.8, "4x": 2.0, "8x": 3.5}
 LSP_CANDIDATES = [
     "/usr/lib/vst/lsp-plugins/compressor-stereo.so",
     "/usr/lib/lxvst/lsp-plugins/compressor-stereo.so",

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "paired_strips.h"
 #include "stereo_engine.h"
 
 namespace {
@@ -159,6 +160,15 @@ void BM_CompressingScooped(benchmark::State& state) {
     state.counters["per_frame"] =
         benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+// BM_Compressing in "Stereo" on the baseline path, the wider ones forced off
+// (BM_Compressing takes the widest path the processor has).
+void BM_BaselinePath(benchmark::State& state) {
+    const LanePath chosen = lanePathInUse();
+    useLanePath(LanePath::baseline);
+    run(state, working(), 0);
+    useLanePath(chosen);
+}
 void BM_FallingSilent(benchmark::State& state) { run(state, fallingSilent(), 4); }
 void BM_LeftOnly(benchmark::State& state) { run(state, leftOnly(), 4); }
 void BM_ConstantDenormal(benchmark::State& state) { run(state, constantDenormal(), 0); }
@@ -175,6 +185,7 @@ void stereoFactors(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_Compressing)->Apply(modesAndFactors);
+BENCHMARK(BM_BaselinePath)->Apply(stereoFactors);
 BENCHMARK(BM_CompressingScooped)->Apply(stereoFactors);
 BENCHMARK(BM_FallingSilent)->Args({6, 4})->ArgNames({"mode", "x"});
 BENCHMARK(BM_LeftOnly)->Apply(modesAndFactors);

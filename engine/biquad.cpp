@@ -105,24 +105,4 @@ Biquad designIdentity() {
     return q;
 }
 
-void copyCoefficients(Biquad& live, const Biquad& fresh) {
-    live.b0 = fresh.b0;
-    live.b1 = fresh.b1;
-    live.b2 = fresh.b2;
-    live.a0 = fresh.a0;
-    live.fa1 = fresh.fa1;
-    live.fa2 = fresh.fa2;
-}
-
-void clearHistory(Biquad& q) {
-    q.x0 = q.x1 = q.x2 = 0;
-    q.y0 = q.y1 = q.y2 = 0;
-}
-
-void settleHistory(Biquad& q, double level) {
-    // x2 and y2 are shifted out before the next output is formed, so they never count.
-    q.x0 = q.x1 = level;
-    q.y0 = q.y1 = level;
-}
-
 double onePoleCoefficient(double x) { return 1 / (1 / (kTwoPi * x) + 1); }

@@ -25,22 +25,9 @@ bool initChannelProcessor(ChannelProcessor& ch) {
 }
 
 void reset(ChannelProcessor& ch) {
-    for (double& h : ch.upsampler.history) h = 0;
-    clearHistory(ch.sidechainHighPass[0]);
-    clearHistory(ch.sidechainHighPass[1]);
-    clearHistory(ch.sidechainShelf);
-    clearHistory(ch.rectifierLowPass);
-    ch.peakEnvelope.value = 0;
-    clearHistory(ch.peakEnvelope.smoother);
-    ch.gainEnvelope.value = 1;
-    settleHistory(ch.gainEnvelope.smoother, 1);
-    ch.limiter.gain = 1;
-    settleHistory(ch.limiter.smoother, 1);
-    clearHistory(ch.scoopWet);
-    clearHistory(ch.scoopDry);
-    clearHistory(ch.downsampler.lowPass);
-    clearHistory(ch.downsampler.shelf);
-    clearHistory(ch.meterLowPass);
+    auto rest = [](double level, auto& unit) { restUnit(unit, level); };
+    ChannelProcessor::detectorUnits(rest, ch);
+    ChannelProcessor::outputUnits(rest, ch);
 }
 
 double processChannel(ChannelProcessor& ch, double x) {

@@ -20,29 +20,56 @@ inline void clearFrame(SubSampleFrame& frame) {
     for (double& v : frame.v) v = 0;
 }
 
-// One complete compressor strip. Both channels of an engine always hold the
-// same settings; only their running state differs.
-struct ChannelProcessor {
-    Upsampler upsampler;
-    Downsampler downsampler;
-    Biquad sidechainHighPass[2];
-    Biquad sidechainShelf;
-    Biquad rectifierLowPass;
-    EnvelopeFollower peakEnvelope;
-    EnvelopeFollower gainEnvelope;
-    GainCurve curve;
+// The units of one strip on its sample type: a double for one channel, lanes
+// for both strips at once.
+template <typename S>
+struct StripUnits {
+    UpsamplerOf<S> upsampler;
+    DownsamplerOf<S> downsampler;
+    BiquadOf<S> sidechainHighPass[2];
+    BiquadOf<S> sidechainShelf;
+    BiquadOf<S> rectifierLowPass;
+    EnvelopeFollowerOf<S> peakEnvelope;
+    EnvelopeFollowerOf<S> gainEnvelope;
+    GainCurveOf<S> curve;
+    LimiterOf<S> limiter;
+    ScoopEqOf<S> scoopWet;
+    ScoopEqOf<S> scoopDry;
+    BiquadOf<S> meterLowPass;
+
+    // f(rest level, the same unit of each strip) for the detector's units, and
+    // for the rest of the strip's: what a reset, the lanes and an idle strip's
+    // saving go through.
+    template <typename F, typename... U>
+    static void detectorUnits(F&& f, U&... u) {
+        f(0.0, u.upsampler...);
+        f(0.0, u.sidechainHighPass[0]...);
+        f(0.0, u.sidechainHighPass[1]...);
+        f(0.0, u.sidechainShelf...);
+        f(0.0, u.rectifierLowPass...);
+        f(0.0, u.peakEnvelope...);
+    }
+    template <typename F, typename... U>
+    static void outputUnits(F&& f, U&... u) {
+        // The gain stage's follower tracks 2 - g, which is 1 at rest.
+        f(1.0, u.gainEnvelope...);
+        f(0.0, u.curve...);
+        f(1.0, u.limiter...);
+        f(0.0, u.scoopWet...);
+        f(0.0, u.scoopDry...);
+        f(0.0, u.downsampler...);
+        f(0.0, u.meterLowPass...);
+    }
+};
+
+// The settings a strip's stages read, written by the configuration operations
+// and the effect; the same in both channels.
+struct ChannelSettings {
     double satDrive = 3.981;
-    Relaxed<bool> satClipped{false};
-    Limiter limiter;
-    ScoopEq scoopWet;
-    ScoopEq scoopDry;
-    Biquad meterLowPass;
-    Relaxed<double> meterValue{0.0};
     bool meterShowsGain = true;
     double detectorGain = 1;
     bool scoopOn = false;
     bool saturateHere = true;
-    uint32_t silenceLimit = 44100;
     uint32_t subSamples = 4;
     double wetGain = 1;
     double dryGain = 0;
@@ -51,14 +78,33 @@ struct ChannelProcessor {
     bool bypass = false;
     bool limitPre = true;
     bool limitPost = false;
+};
+
+// The silence gate: its limit and its running state.
+struct SilenceGate {
+    uint32_t silenceLimit = 44100;
     uint32_t zeroRun = 0;
     bool active = false;
 };
 
+// What the editor reads beside the units' own meters (the limiter's activity,
+// the curve's overRange).
+struct ChannelMeters {
+    Relaxed<bool> satClipped{false};
+    Relaxed<double> meterValue{0.0};
+};
+
+// One complete compressor strip: its units (designs and running state), its
+// settings, its gate and its meters. Both channels of an engine always hold the
+// same settings; only their running state differs.
+struct ChannelProcessor : StripUnits<double>, ChannelSettings, SilenceGate, ChannelMeters {};
+
 // A host sample that is not finite, or so large that the cubic segment would
 // overflow, would poison every history it enters; it reaches an upsampler as 0.
-inline double finiteInput(double x) { return (x < 0 ? -x : x) <= 1e30 ? x : 0.0; }
-inline Lanes finiteInput(Lanes x) { return select(magnitude(x) <= Lanes::both(1e30), x, Lanes::both(0)); }
+template <typename S>
+S finiteInput(S x) {
+    return select(magnitude(x) <= 1e30, x, 0.0);
+}
 
 // The input meter shows the side-chain signal 16 dB up (10^0.8).
 constexpr double kInputMeterGain = 6.309573444801933;

@@ -1,4 +1,5 @@
 #include "channel_processor.h"
+#include "strip_chain.h"
 
 namespace {
 void feedInputMeter(ChannelProcessor& ch, double m) {
@@ -32,24 +33,23 @@ bool passGate(ChannelProcessor& ch, double x, SubSampleFrame& frame) {
 }
 
 void detect(ChannelProcessor& ch, double x, SubSampleFrame& frame) {
-    ch.upsampler.run(ch.inputGain * finiteInput(x), frame.v);
-
-    double side = 0;
-    const uint32_t n = ch.subSamples;
-    if (ch.bypass) {
-        // No detection; zeros keep the linked modes from combining stale entries.
-        for (uint32_t i = 0; i < n; ++i) frame.v[8 + i] = 0;
-    } else {
-        for (uint32_t i = 0; i < n; ++i) {
-            const double s = ch.useHighPass
-                                 ? ch.sidechainHighPass[1].run(ch.sidechainHighPass[0].run(frame.v[i]))
-                                 : ch.sidechainShelf.run(frame.v[i]);
-            const double v = ch.rectifierLowPass.run(s < 0 ? -s : s);
-            frame.v[8 + i] = ch.detectorGain * ch.peakEnvelope.run(v);
-            side = s;
+    const StripSettings<double> settings = stripSettings(ch);
+    const StripMeters<double> meters{&ch.meterValue};
+    const IdleLane<double> alone;
+    withFactor(ch.subSamples, [&](auto factor) {
+        constexpr uint32_t n = decltype(factor)::value;
+        StripChain<double, n> chain{ch, settings, ch.satClipped, meters, alone};
+        double ahead;
+        chain.upsample(&x, 1, frame.v, &ahead);
+        if (ch.bypass) {
+            // No detection; zeros keep the linked modes from combining stale entries.
+            for (uint32_t i = 0; i < n; ++i) frame.v[8 + i] = 0;
+            if (!ch.meterShowsGain) feedInputMeter(ch, 0);
+            return;
         }
-    }
-    if (!ch.meterShowsGain) feedInputMeter(ch, side);
+        double filtered[n], sideChain[n];
+        chain.detect(1, frame.v, frame.v + 8, filtered, sideChain);
+    });
 }
 
 bool runDetector(ChannelProcessor& ch, double x, SubSampleFrame& frame) {

@@ -34,11 +34,3 @@ Downsampler designDownsampler(uint32_t factor, int32_t ditherBits) {
     d.factor = factor;
     return d;
 }
-
-void copyDownsamplerDesign(Downsampler& live, const Downsampler& fresh) {
-    copyCoefficients(live.lowPass, fresh.lowPass);
-    copyCoefficients(live.shelf, fresh.shelf);
-    live.gain = fresh.gain;
-    live.factor = fresh.factor;
-    live.ditherStep = fresh.ditherStep;
-}

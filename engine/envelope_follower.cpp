@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace {
 // Coefficients of the order-15 smoothstep for the powers 8..15.
@@ -22,12 +21,4 @@ EnvelopeFollower designEnvelope(bool alpha, double attackX, double releaseX, dou
     f.blendWidth = kBlendWidth;
     for (int k = 8; k <= 15; ++k) f.blendPoly[k - 8] = kSmoothstep[k - 8] / std::pow(kBlendWidth, k);
     return f;
-}
-
-void copyEnvelopeDesign(EnvelopeFollower& live, const EnvelopeFollower& fresh) {
-    live.attackCoef = fresh.attackCoef;
-    live.releaseCoef = fresh.releaseCoef;
-    copyCoefficients(live.smoother, fresh.smoother);
-    live.blendWidth = fresh.blendWidth;
-    std::copy(std::begin(fresh.blendPoly), std::end(fresh.blendPoly), std::begin(live.blendPoly));
 }

@@ -39,14 +39,3 @@ GainCurve designCurve(double threshold, double knee, double ratio) {
     c.kneeQuartic = (2 * k - 3 * b + f * k) / (k * k * k * k);
     return c;
 }
-
-void copyCurveDesign(GainCurve& live, const GainCurve& fresh) {
-    live.threshold = fresh.threshold;
-    live.slope = fresh.slope;
-    live.scale = fresh.scale;
-    live.row = fresh.row;
-    live.kneeStart = fresh.kneeStart;
-    live.kneeEnd = fresh.kneeEnd;
-    live.kneeCubic = fresh.kneeCubic;
-    live.kneeQuartic = fresh.kneeQuartic;
-}

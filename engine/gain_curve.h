@@ -4,97 +4,96 @@
 #include "lanes.h"
 #include "power_curve_table.h"
 #include "relaxed.h"
+#include "unit_fields.h"
+
+namespace PELTA_LANES_NS {
+// The power law's coefficients and limit of each lane's table row, read once
+// when the lanes are loaded.
+struct CurveRowLanes {
+    Lanes p[10];
+};
+// Found by the lane loader through the row's type.
+inline void loadLane(CurveRowLanes& l, int32_t a, int32_t b) {
+    for (int k = 0; k < 10; ++k) l.p[k] = Lanes(powerCurveTable[a][k], powerCurveTable[b][k]);
+}
+inline const Lanes* rowTerms(const CurveRowLanes& row) { return row.p; }
+}  // namespace PELTA_LANES_NS
+inline const double* rowTerms(int32_t row) { return powerCurveTable[row]; }
+
+template <typename S>
+struct CurveRowKind {
+    using type = int32_t;
+};
+template <>
+struct CurveRowKind<Lanes> {
+    using type = CurveRowLanes;
+};
 
 // The static compression curve: unity below kneeStart, a quartic knee up to
 // kneeEnd, then the power law of the ratio from powerCurveTable.
-struct GainCurve {
-    double threshold = 1;
-    double slope = 1;  // 1/ratio; 0 for an infinite ratio
-    double scale = 1;
-    int32_t row = 0;
-    double kneeStart = 0;
-    double kneeEnd = 0;
-    double kneeCubic = 0;
-    double kneeQuartic = 0;
-    Relaxed<bool> overRange{false};  // a clip indicator, cleared by the editor
+template <typename S>
+struct GainCurveOf {
+    S threshold = 1;
+    S slope = 1;  // 1/ratio; 0 for an infinite ratio
+    S scale = 1;
+    typename CurveRowKind<S>::type row{};
+    S kneeStart = 0;
+    S kneeEnd = 0;
+    S kneeCubic = 0;
+    S kneeQuartic = 0;
+    FlagOf<S> overRange{false};  // a clip indicator, cleared by the editor
+
+    template <typename V, typename... C>
+    static void fields(V& v, C&... c) {
+        v.coefficient(c.threshold...);
+        v.coefficient(c.slope...);
+        v.coefficient(c.scale...);
+        v.coefficient(c.row...);
+        v.coefficient(c.kneeStart...);
+        v.coefficient(c.kneeEnd...);
+        v.coefficient(c.kneeCubic...);
+        v.coefficient(c.kneeQuartic...);
+        v.kept(c.overRange...);
+    }
 };
+using GainCurve = GainCurveOf<double>;
 
 // A ratio above 10.9, by more than float precision, means infinite.
 GainCurve designCurve(double threshold, double knee, double ratio);
 // Copies everything but the latched overRange flag.
-void copyCurveDesign(GainCurve& live, const GainCurve& fresh);
+inline void copyCurveDesign(GainCurve& live, const GainCurve& fresh) { copyUnitDesign(live, fresh); }
 
-inline double curveLevel(GainCurve& c, double x) {
-    if (!(c.slope > 0)) return c.threshold;
-    const double* p = powerCurveTable[c.row];
-    if (x > p[9]) {
-        c.overRange.store(true);
-        x = p[9];
-    }
-    double y = p[8];
+// The power law at x for the lanes of `lanesInUse` (bit 0 the first); a level
+// beyond the row's limit latches overRange.
+template <typename S>
+PELTA_STEP S curveLevel(GainCurveOf<S>& c, S x, int lanesInUse) {
+    const auto p = rowTerms(c.row);
+    const MaskOf<S> powerLaw = c.slope > 0.0;
+    const MaskOf<S> over = x > p[9];
+    latch(c.overRange, laneBits(over) & laneBits(powerLaw) & lanesInUse);
+    x = select(over, p[9], x);
+    S y = p[8];
     for (int k = 7; k >= 0; --k) y = y * x + p[k];
-    return c.scale * y;
+    return select(powerLaw, c.scale * y, c.threshold);
 }
+inline double curveLevel(GainCurve& c, double x) { return curveLevel(c, x, 1); }
 
-inline double staticGain(GainCurve& c, double v) {
-    if (c.slope == 1 || v < c.kneeStart) return 1;
-    if (v < c.kneeEnd) {
-        const double v3 = v * v * v;
-        return (v + c.kneeCubic * v3 + c.kneeQuartic * v3 * v) / v;
+// The knee and the power law are each evaluated only when a lane needs them; a
+// lane at unity gain divides by 1 instead of by its level.
+template <typename S>
+PELTA_STEP S staticGain(GainCurveOf<S>& c, S v) {
+    const MaskOf<S> one = (c.slope == 1.0) | (v < c.kneeStart);
+    const int oneBits = laneBits(one);
+    if (oneBits == kAllLanes<S>) return 1.0;
+    const S level = select(one, 1.0, v);
+    const MaskOf<S> knee = level < c.kneeEnd;
+    const int kneeBits = laneBits(knee) & ~oneBits;
+    const int curveBits = ~(laneBits(knee) | oneBits) & kAllLanes<S>;
+    S kneeOut = 0.0, curveOut = 0.0;
+    if (kneeBits != 0) {
+        const S v3 = level * level * level;
+        kneeOut = level + c.kneeCubic * v3 + c.kneeQuartic * v3 * level;
     }
-    return curveLevel(c, v) / v;
+    if (curveBits != 0) curveOut = curveLevel(c, level, curveBits);
+    return select(one, 1.0, select(knee, kneeOut, curveOut) / level);
 }
-
-// The curves of two channels in two lanes, read once per run of samples. The knee
-// and the power law are each evaluated only when a lane needs them; a lane at
-// unity gain divides by 1 instead of by its level.
-struct GainCurveLanes {
-    Relaxed<bool>* firstOverRange;  // where each lane latches its clip indicator
-    Relaxed<bool>* secondOverRange;
-    LaneMask unity;     // slope exactly 1
-    LaneMask powerLaw;  // slope above 0
-    Lanes threshold, scale, kneeStart, kneeEnd, kneeCubic, kneeQuartic, limit;
-    Lanes poly[9];
-
-    GainCurveLanes(GainCurve& first, GainCurve& second)
-        : firstOverRange(&first.overRange), secondOverRange(&second.overRange),
-          unity(Lanes(first.slope, second.slope) == Lanes::both(1)),
-          powerLaw(Lanes(first.slope, second.slope) > Lanes::both(0)),
-          threshold(first.threshold, second.threshold), scale(first.scale, second.scale),
-          kneeStart(first.kneeStart, second.kneeStart), kneeEnd(first.kneeEnd, second.kneeEnd),
-          kneeCubic(first.kneeCubic, second.kneeCubic), kneeQuartic(first.kneeQuartic, second.kneeQuartic) {
-        const double* p0 = powerCurveTable[first.row];
-        const double* p1 = powerCurveTable[second.row];
-        for (int k = 0; k < 9; ++k) poly[k] = Lanes(p0[k], p1[k]);
-        limit = Lanes(p0[9], p1[9]);
-    }
-
-    PELTA_STEP Lanes staticGain(Lanes v) {
-        const LaneMask one = unity | (v < kneeStart);
-        const int oneBits = one.bits();
-        if (oneBits == 3) return Lanes::both(1);
-        const Lanes level = select(one, Lanes::both(1), v);
-        const LaneMask knee = level < kneeEnd;
-        const int kneeBits = knee.bits() & ~oneBits;
-        const int curveBits = ~(knee.bits() | oneBits) & 3;
-        Lanes kneeOut = Lanes::both(0), curveOut = Lanes::both(0);
-        if (kneeBits != 0) {
-            const Lanes v3 = level * level * level;
-            kneeOut = level + kneeCubic * v3 + kneeQuartic * v3 * level;
-        }
-        if (curveBits != 0) curveOut = curveLevel(level, curveBits);
-        return select(one, Lanes::both(1), select(knee, kneeOut, curveOut) / level);
-    }
-
-    // curveLevel for the lanes in `lanesInUse` (bit 0 first, bit 1 second).
-    PELTA_STEP Lanes curveLevel(Lanes x, int lanesInUse) {
-        const LaneMask over = x > limit;
-        const int overBits = over.bits() & powerLaw.bits() & lanesInUse;
-        if (overBits & 1) firstOverRange->store(true);
-        if (overBits & 2) secondOverRange->store(true);
-        x = select(over, limit, x);
-        Lanes y = poly[8];
-        for (int k = 7; k >= 0; --k) y = y * x + poly[k];
-        return select(powerLaw, scale * y, threshold);
-    }
-};

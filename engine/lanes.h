@@ -22,11 +22,29 @@
 #define PELTA_EDGE
 #endif
 
+#include <cstdint>
+
+#include "relaxed.h"
+
 #if !defined(PELTA_PLAIN_LANES) && \
     (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #include <emmintrin.h>
 #define PELTA_LANES_SSE2 1
 #endif
+
+// The lane types live in a namespace of their instruction set, so that a
+// translation unit built for a wider one (with the same lanes, in wider
+// encodings) instantiates every unit under names of its own: the linker can
+// never take its copy of a function for the baseline's.
+#if defined(PELTA_LANES_AVX2)
+#define PELTA_LANES_NS lanes_avx2
+#elif PELTA_LANES_SSE2
+#define PELTA_LANES_NS lanes_sse2
+#else
+#define PELTA_LANES_NS lanes_plain
+#endif
+
+namespace PELTA_LANES_NS {
 
 #if PELTA_LANES_SSE2
 
@@ -35,6 +53,9 @@ struct Lanes {
     __m128d v;
     Lanes() = default;
     explicit Lanes(__m128d x) : v(x) {}
+    // A double stands for the same value in every lane, so that one expression
+    // serves a double and lanes alike.
+    Lanes(double x) : v(_mm_set1_pd(x)) {}
     Lanes(double first, double second) : v(_mm_set_pd(second, first)) {}
     static Lanes both(double x) { return Lanes(_mm_set1_pd(x)); }
     double first() const { return _mm_cvtsd_f64(v); }
@@ -76,6 +97,7 @@ inline Lanes firstOfEach(Lanes a, Lanes b) { return Lanes(_mm_unpacklo_pd(a.v, b
 struct Lanes {
     double a, b;
     Lanes() = default;
+    Lanes(double x) : a(x), b(x) {}
     Lanes(double first, double second) : a(first), b(second) {}
     static Lanes both(double x) { return Lanes(x, x); }
     double first() const { return a; }
@@ -111,3 +133,68 @@ inline Lanes firstOfEach(Lanes x, Lanes y) { return {x.a, y.a}; }
 
 // The scalar `s < 0 ? -s : s`, which keeps the sign of -0.0.
 inline Lanes magnitude(Lanes s) { return select(s < Lanes::both(0), -s, s); }
+inline int laneBits(LaneMask m) { return m.bits(); }
+
+}  // namespace PELTA_LANES_NS
+using namespace PELTA_LANES_NS;
+
+// One channel's sample is a double, its mask a bool: the same vocabulary, each
+// word the plain scalar operation, so that a unit written once on its sample
+// type runs for one channel exactly as it always did.
+inline double select(bool m, double ifSet, double ifClear) { return m ? ifSet : ifClear; }
+inline int32_t select(bool m, int32_t ifSet, int32_t ifClear) { return m ? ifSet : ifClear; }
+inline bool andNot(bool a, bool b) { return a && !b; }
+inline double magnitude(double s) { return s < 0 ? -s : s; }
+inline int laneBits(bool m) { return m ? 1 : 0; }
+
+// A value kept per lane that is not a sample: a noise generator's state, a level
+// read by scalar code.
+template <typename T>
+struct LanePair {
+    T v[2];
+};
+
+// What each sample type keeps in its units: masks, hold counters, meters the
+// editor reads, latched clip indicators (for lanes, bits to hand out per lane on
+// store) and values kept per lane.
+template <typename S>
+struct SampleKind;
+template <>
+struct SampleKind<double> {
+    static constexpr int lanes = 1;
+    using Mask = bool;
+    using Count = int32_t;
+    using Meter = Relaxed<double>;
+    using Flag = Relaxed<bool>;
+    template <typename T>
+    using PerLane = T;
+};
+template <>
+struct SampleKind<Lanes> {
+    static constexpr int lanes = 2;
+    using Mask = LaneMask;
+    using Count = Lanes;
+    using Meter = Lanes;
+    using Flag = int;
+    template <typename T>
+    using PerLane = LanePair<T>;
+};
+template <typename S>
+using MaskOf = typename SampleKind<S>::Mask;
+template <typename S>
+using CountOf = typename SampleKind<S>::Count;
+template <typename S>
+using MeterOf = typename SampleKind<S>::Meter;
+template <typename S>
+using FlagOf = typename SampleKind<S>::Flag;
+template <typename S, typename T>
+using PerLaneOf = typename SampleKind<S>::template PerLane<T>;
+// Every lane's bit set.
+template <typename S>
+constexpr int kAllLanes = (1 << SampleKind<S>::lanes) - 1;
+
+// Latches a clip indicator in the lanes of `bits`.
+inline void latch(Relaxed<bool>& flag, int bits) {
+    if (bits != 0) flag.store(true);
+}
+inline void latch(int& flag, int bits) { flag |= bits; }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "lanes.h"
+
 // The resamplers' noise: a 32-bit linear congruential generator, one state per
 // noise source, so that results are the same on every platform.
 inline double nextNoise(int32_t& state, double level) {
@@ -9,6 +11,13 @@ inline double nextNoise(int32_t& state, double level) {
     const int r = static_cast<int>((s >> 16) & 0x7fff);
     return static_cast<double>(r - 16383) * level * 0.00006103888176768602;
 }
+
+namespace PELTA_LANES_NS {
+// The noise of each lane from its own generator.
+inline Lanes nextNoise(LanePair<int32_t>& state, const LanePair<double>& level) {
+    return Lanes(::nextNoise(state.v[0], level.v[0]), ::nextNoise(state.v[1], level.v[1]));
+}
+}  // namespace PELTA_LANES_NS
 
 // Every noise source of the process takes its seed from one counter, so no two
 // start alike. Thread-safe: several effect instances share it.

@@ -10,5 +10,22 @@
 // block for which that holds and returns how many; 0 when the first frame takes
 // the one-strip-at-a-time path instead (a gate idle or closing, a lone open frame,
 // bypass, another mode).
+// Takes the widest path the processor can run (chosen once per process).
 uint32_t processPairedFrames(StereoEngine& engine, const double* inLeft, const double* inRight, double* outLeft,
                              double* outRight, uint32_t frames);
+
+// The paths: the baseline's two SSE2 lanes (or plain doubles), and the same
+// lanes in AVX2's encodings where the build has that path.
+uint32_t processPairedFramesBaseline(StereoEngine& engine, const double* inLeft, const double* inRight,
+                                     double* outLeft, double* outRight, uint32_t frames);
+uint32_t processPairedFramesAvx2(StereoEngine& engine, const double* inLeft, const double* inRight,
+                                 double* outLeft, double* outRight, uint32_t frames);
+
+enum class LanePath : int32_t { baseline = 0, avx2 = 1 };
+// Whether this build has the path and this processor can run it.
+bool lanePathAvailable(LanePath path);
+// The path processPairedFrames takes from now on; for tests, which run every
+// available path and the baseline with the wider ones forced off. Ignored for a
+// path that is not available.
+void useLanePath(LanePath path);
+LanePath lanePathInUse();

@@ -7,16 +7,17 @@ constexpr double kSaturationHigh = 1.925547073273503;
 
 // The saturation curve on y / drive, clamped to the range where the polynomial
 // is meant to be used, scaled back by drive. A clamp latches `clipped`.
-inline double applySaturation(double drive, Relaxed<bool>& clipped, double y) {
-    double s = y / drive;
-    if (s < kSaturationLow) {
-        s = kSaturationLow;
-        clipped.store(true);
-    } else if (s > kSaturationHigh) {
-        s = kSaturationHigh;
-        clipped.store(true);
+template <typename S>
+PELTA_STEP S applySaturation(S drive, FlagOf<S>& clipped, S y) {
+    S s = y / drive;
+    const MaskOf<S> low = s < kSaturationLow;
+    const MaskOf<S> high = s > kSaturationHigh;
+    const int clamped = laneBits(low | high);
+    if (clamped != 0) {
+        latch(clipped, clamped);
+        s = select(low, kSaturationLow, select(high, kSaturationHigh, s));
     }
-    double p = -0.001614452827801;
+    S p = -0.001614452827801;
     p = p * s + 0.011322488095808;
     p = p * s + 0.019456557521838;
     p = p * s - 0.076851680685586;
@@ -24,27 +25,5 @@ inline double applySaturation(double drive, Relaxed<bool>& clipped, double y) {
     p = p * s - 0.048182108389193;
     p = p * s + 0.051012188210767;
     p = p * s + 1.043653138515045;
-    return drive * (p * s);
-}
-
-// The same for two channels in two lanes; a clamp latches that lane's flag.
-PELTA_STEP Lanes applySaturation(Lanes drive, Relaxed<bool>& firstClipped, Relaxed<bool>& secondClipped, Lanes y) {
-    Lanes s = y / drive;
-    const LaneMask low = s < Lanes::both(kSaturationLow);
-    const LaneMask high = s > Lanes::both(kSaturationHigh);
-    const int clamped = (low | high).bits();
-    if (clamped != 0) {
-        if (clamped & 1) firstClipped.store(true);
-        if (clamped & 2) secondClipped.store(true);
-        s = select(low, Lanes::both(kSaturationLow), select(high, Lanes::both(kSaturationHigh), s));
-    }
-    Lanes p = Lanes::both(-0.001614452827801);
-    p = p * s + Lanes::both(0.011322488095808);
-    p = p * s + Lanes::both(0.019456557521838);
-    p = p * s - Lanes::both(0.076851680685586);
-    p = p * s - Lanes::both(0.076851680685586);
-    p = p * s - Lanes::both(0.048182108389193);
-    p = p * s + Lanes::both(0.051012188210767);
-    p = p * s + Lanes::both(1.043653138515045);
     return drive * (p * s);
 }

@@ -22,18 +22,3 @@ ScoopEq designScoopEq(const ScoopBand& shelf, const ScoopBand& peak1, const Scoo
     eq.outputGain = outputGain;
     return eq;
 }
-
-void copyScoopCoefficients(ScoopEq& live, const ScoopEq& fresh) {
-    copyCoefficients(live.lowShelf, fresh.lowShelf);
-    copyCoefficients(live.peak1, fresh.peak1);
-    copyCoefficients(live.peak2, fresh.peak2);
-    copyCoefficients(live.peak3, fresh.peak3);
-    live.outputGain = fresh.outputGain;
-}
-
-void clearHistory(ScoopEq& eq) {
-    clearHistory(eq.lowShelf);
-    clearHistory(eq.peak1);
-    clearHistory(eq.peak2);
-    clearHistory(eq.peak3);
-}

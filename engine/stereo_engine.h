@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "channel_processor.h"
+#include "strip_designs.h"
 #include "relaxed.h"
 
 // The two channel strips and the settings they share. Held by value in the
@@ -51,15 +52,3 @@ void setMidScoop(StereoEngine& engine, double gain, double hostRate);
 void setStereoMode(StereoEngine& engine, int32_t mode);
 // Returns false, changing nothing, when the new tables cannot be allocated.
 bool setOversampling(StereoEngine& engine, int32_t factor);
-
-// The designs behind the configuration operations, open for tests.
-struct HighPassPair {
-    Biquad first, second;
-};
-HighPassPair designHighPassPair(double hz, double rate);
-double highPassPairQ(double hz);
-// The gentle side-chain shelf used while the Filter is off.
-Biquad designSidechainShelf(double rate);
-// The meter's smoothing low-pass for a filter that runs once per host sample.
-Biquad designMeterLowPass(double hostRate);
-ScoopEq designMidScoop(double amountDb, double rate);

@@ -3,6 +3,7 @@
 #include "paired_strips.h"
 #include "saturation.h"
 #include "stereo_engine.h"
+#include "stereo_mode_policies.h"
 
 StereoEngine::StereoEngine() {
     // Channel 0 first: the order fixes which noise seeds each source receives.
@@ -48,8 +49,8 @@ void processFrameAlone(StereoEngine& engine, double* outLeft, double* outRight, 
             return;
         }
         case kModeDualMono: {
-            *outLeft = processChannel(ch0, inLeft);
-            *outRight = processChannel(ch1, inRight);
+            *outLeft = processChannel(ch0, DualMonoPolicy::first(inLeft, inRight));
+            *outRight = processChannel(ch1, DualMonoPolicy::second(inLeft, inRight));
             return;
         }
         case kModeRightKeyed: {
@@ -80,37 +81,37 @@ void processFrameAlone(StereoEngine& engine, double* outLeft, double* outRight, 
             return;
         }
         case kModeMidSide: {
-            const double mid = (inLeft + inRight) * 0.5;
-            const double side = (inLeft - inRight) * 0.5;
+            const double mid = MidSidePolicy::first(inLeft, inRight);
+            const double side = MidSidePolicy::second(inLeft, inRight);
             const bool activeMid = runDetector(ch0, mid, a);
             const bool activeSide = runDetector(ch1, side, b);
             double m = mid, s = side;
             if (activeMid || activeSide) {
-                linkDetectors(a, b, ch0.subSamples, [](double x, double y) { return x > y ? x : y; });
+                linkDetectors(a, b, ch0.subSamples, MidSidePolicy::link<double>);
                 m = runOutputStage(ch0, a);
                 s = runOutputStage(ch1, b);
             }
             if (engine.saturate) {
-                *outLeft = applySaturation(ch0.satDrive, ch0.satClipped, m + s);
-                *outRight = applySaturation(ch1.satDrive, ch1.satClipped, m - s);
+                *outLeft = applySaturation(ch0.satDrive, ch0.satClipped, decodeLeft(m, s));
+                *outRight = applySaturation(ch1.satDrive, ch1.satClipped, decodeRight(m, s));
             } else {
-                *outLeft = m + s;
-                *outRight = m - s;
+                *outLeft = decodeLeft(m, s);
+                *outRight = decodeRight(m, s);
             }
             return;
         }
         default: {  // kModeStereo
-            const bool activeLeft = runDetector(ch0, inLeft, a);
-            const bool activeRight = runDetector(ch1, inRight, b);
+            const bool activeLeft = runDetector(ch0, StereoPolicy::first(inLeft, inRight), a);
+            const bool activeRight = runDetector(ch1, StereoPolicy::second(inLeft, inRight), b);
             if (!activeLeft && !activeRight) {
                 *outLeft = inLeft;
                 *outRight = inRight;
                 return;
             }
-            linkDetectors(a, b, ch0.subSamples, [](double x, double y) { return (x + y) * 0.5; });
+            linkDetectors(a, b, ch0.subSamples, StereoPolicy::link<double>);
             *outLeft = runOutputStage(ch0, a);
             *outRight = runOutputStage(ch1, b);
-            const double g = ch0.limiter.gain < ch1.limiter.gain ? ch0.limiter.gain : ch1.limiter.gain;
+            const double g = linkedGain(ch0.limiter.gain, ch1.limiter.gain);
             ch0.limiter.gain = g;
             ch1.limiter.gain = g;
             return;

@@ -68,6 +68,26 @@ TEST(Engine, AfterResetAQuietInputPassesAtUnityGain) {
     }
 }
 
+// Resumed while the limiter holds a loud sine, a strip continues exactly as a
+// fresh one on a quiet input: no hold survives the reset.
+TEST(Engine, ResetEndsALimiterHold) {
+    Patch p = defaultPatch();
+    p.ceilingDb = -12;
+    auto used = makeEngine(p), fresh = makeEngine(p);
+    silenceNoise(*used);
+    silenceNoise(*fresh);
+    ChannelProcessor& ch = used->channels[0];
+    const double step = 2 * kPi * 1000 / 44100;
+    int n = 0;
+    for (; n < 2000 || (ch.limiter.holdCount == 0 && n < 20000); ++n) processChannel(ch, std::sin(step * n));
+    ASSERT_NE(ch.limiter.holdCount, 0);
+    reset(ch);
+    for (int k = 0; k < 200; ++k, ++n) {
+        const double x = 0.001 * std::sin(step * n);
+        ASSERT_TRUE(sameBits(processChannel(ch, x), processChannel(fresh->channels[0], x))) << k;
+    }
+}
+
 TEST(DetectorConfiguration, TimingTableBoundaries) {
     struct Case { int32_t alpha; double attack, exponent; };
     const Case cases[] = {

@@ -90,7 +90,8 @@ TEST(EnvelopeLanes, MatchesTheScalarFollowerBitForBit) {
         EnvelopeFollower first = design, second = design, plain = design;
         first.value = plain.value = step.start;
         second.value = 0.7;  // the other lane elsewhere, so that the lanes take different paths
-        EnvelopeLanes lanes(first, second);
+        EnvelopeFollowerOf<Lanes> lanes;
+        loadLanes(lanes, first, second);
         for (int n = 0; n < 3; ++n) {
             const double expected = plain.run(step.input);
             const Lanes out = lanes.run(Lanes(step.input, 0.7));

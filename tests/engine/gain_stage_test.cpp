@@ -140,7 +140,8 @@ TEST_F(LimiterRules, LanesMatchTheScalarStepBitForBit) {
     Limiter a = l, b = l;
     b.limitCeiling = 0.4;  // the second lane triggers at other times
     Limiter scalarA = a, scalarB = b;
-    LimiterLanes lanes(a, b);
+    LimiterOf<Lanes> lanes;
+    loadLanes(lanes, a, b);
     uint32_t noise = 1;
     auto next = [&noise] {
         noise = noise * 1664525u + 1013904223u;
@@ -162,7 +163,7 @@ TEST_F(LimiterRules, LanesMatchTheScalarStepBitForBit) {
         ASSERT_TRUE(sameBits(y.first(), yA)) << "step " << n;
         ASSERT_TRUE(sameBits(y.second(), yB)) << "step " << n;
     }
-    lanes.store();
+    storeLanes(lanes, a, b);
     for (const auto& [lane, scalar] : {std::pair<const Limiter*, const Limiter*>{&a, &scalarA}, {&b, &scalarB}}) {
         EXPECT_TRUE(sameBits(lane->gain, scalar->gain));
         EXPECT_TRUE(sameBits(lane->release, scalar->release));

@@ -197,7 +197,9 @@ TEST_F(ModeFixture, StereoOutputsExactZerosOnceBothChannelsAreIdle) {
 // paired mode and factor, with both gates open, with either strip idle beside an
 // open one (a hard-panned source; mono material, whose side is exactly zero, in
 // M/S; material whose mid is zero), and across gates waking and closing inside a
-// block, with the limiter before the mix, after it and off.
+// block, with the limiter before the mix, after it and off; and driven hot enough
+// to clamp the saturation and run the curve past its table, so that both clip
+// indicators count too.
 TEST(PairedBlocks, MatchTheOneStripPathBitForBit) {
     enum Shape { kStereoMusic, kLeftOnly, kRightOnly, kMono, kAntiphase };
     constexpr int kFrames = 36000;
@@ -219,13 +221,17 @@ TEST(PairedBlocks, MatchTheOneStripPathBitForBit) {
         std::memcpy(&u, &x, sizeof u);
         return u;
     };
+    int clamped = 0, overRange = 0;  // cases that set each indicator, so that the comparison counts
     for (int32_t mode : {kModeDualMono, kModeMidSide, kModeStereo})
         for (int32_t factor : {1, 2, 4, 8})
             for (int limiter : {0, 1, 2})
-                for (Shape shape : {kStereoMusic, kLeftOnly, kRightOnly, kMono, kAntiphase}) {
-                    // The limiter after the mix, or off, at one factor.
+                for (Shape shape : {kStereoMusic, kLeftOnly, kRightOnly, kMono, kAntiphase})
+                for (double inputGain : {1.0, 24.0}) {
+                    // The limiter after the mix, or off, at one factor; hot on two shapes.
                     if (limiter != 0 && factor != 2) continue;
+                    if (inputGain != 1 && (limiter != 0 || (shape != kStereoMusic && shape != kLeftOnly))) continue;
                     Patch p;
+                    p.inputGain = inputGain;
                     p.mode = mode;
                     p.oversampling = factor;
                     p.limiterPosition = limiter;
@@ -251,6 +257,15 @@ TEST(PairedBlocks, MatchTheOneStripPathBitForBit) {
                         EXPECT_EQ(bits(blocks->channels[c].limiter.activity.load()),
                                   bits(frames->channels[c].limiter.activity.load()));
                         EXPECT_EQ(blocks->channels[c].active, frames->channels[c].active);
+                        EXPECT_EQ(blocks->channels[c].satClipped.load(), frames->channels[c].satClipped.load())
+                            << "mode " << mode << " x" << factor << " shape " << shape << " gain " << inputGain;
+                        EXPECT_EQ(blocks->channels[c].curve.overRange.load(),
+                                  frames->channels[c].curve.overRange.load())
+                            << "mode " << mode << " x" << factor << " shape " << shape << " gain " << inputGain;
+                        clamped += frames->channels[c].satClipped.load() ? 1 : 0;
+                        overRange += frames->channels[c].curve.overRange.load() ? 1 : 0;
                     }
                 }
+    EXPECT_GT(clamped, 0);
+    EXPECT_GT(overRange, 0);
 }

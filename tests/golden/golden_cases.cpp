@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kFrames = 2048;
 constexpr int kSeedCounter = 1000;
+constexpr int kQuietFrom = 1024;  // where the signal's loud passage ends
 
 // A settings change on top of a factory program.
 struct Setting {
@@ -27,6 +28,10 @@ struct Extra {
     std::vector<Setting> settings;
     float sampleRate;
     bool floatBlocks;
+    // The host suspends and resumes the effect at this frame (ending a block
+    // there), and the loud passage goes on 60 dB down: a limiter hold kept over
+    // the resume would show on it.
+    int resumeAt = -1;
 };
 
 // The value that selects entry `index` of a list parameter with `count` entries.
@@ -37,8 +42,8 @@ constexpr float listEntry(int32_t index, int32_t count) {
 // Paths that the factory programs leave out: limiter after the mix or off, fixed
 // saturation (with levels beyond the curve's table) or none (M/S decoded
 // unsaturated), bypass, dry signal through the scoop, the low dither, the alpha
-// attack with the filter off, the gate closing (a short release at a low rate)
-// and float blocks.
+// attack with the filter off, the gate closing (a short release at a low rate),
+// float blocks, and a suspend and resume while the limiter holds a loud signal.
 const std::vector<Extra>& extras() {
     static const std::vector<Extra> list = {
         {"lim-post-dry50", {{kLimiterMode, listEntry(1, 3)}, {kDryWet, 0.5f}, {kLimiter, 0}}, 44100, false},
@@ -54,6 +59,7 @@ const std::vector<Extra>& extras() {
                                     {kRatio, 0}, {kKnee, 0.5f}}, 44100, false},
         {"gate-closes-4k", {{kRelease, 0}, {kAttack, 0}}, 4000, false},
         {"float-blocks", {}, 44100, true},
+        {"resume-while-limiting", {{kInput, listEntry(2, 5)}, {kLimiter, 0}}, 44100, false, 440},
     };
     return list;
 }
@@ -91,7 +97,7 @@ const std::vector<double>& signal() {
             double right = burst * b + 0.25 * a - 0.15 * c - hiss;
             if (n < 128) {
                 right = n % 2 ? 0.0 : -0.0;
-            } else if (n >= 1024 && n < 1536) {
+            } else if (n >= kQuietFrom && n < 1536) {
                 left *= 0.003;
                 right *= 0.002;
                 if (n >= 1480) right = n % 3 ? 4.9e-324 * (n - 1470) : -2.5e-310;
@@ -137,18 +143,24 @@ void hashMeters(Hash& hash, const StereoEngine& engine) {
 constexpr int kBlockSizes[] = {64, 1, 7, 100, 511, 3, 256};
 
 template <typename Sample>
-void renderBlocks(plugin& fx, Hash& hash) {
+void renderBlocks(plugin& fx, Hash& hash, int resumeAt) {
     const std::vector<double>& in = signal();
     std::vector<Sample> inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames);
     for (int n = 0; n < kFrames; ++n) {
-        inL[n] = static_cast<Sample>(in[2 * n]);
-        inR[n] = static_cast<Sample>(in[2 * n + 1]);
+        const double scale = resumeAt >= 0 && n >= resumeAt && n < kQuietFrom ? 0.001 : 1;
+        inL[n] = static_cast<Sample>(in[2 * n] * scale);
+        inR[n] = static_cast<Sample>(in[2 * n + 1] * scale);
     }
     int start = 0;
     for (int b = 0; start < kFrames; ++b) {
-        const int size = std::min(kBlockSizes[b % std::size(kBlockSizes)], kFrames - start);
+        int size = std::min(kBlockSizes[b % std::size(kBlockSizes)], kFrames - start);
+        if (start < resumeAt && resumeAt < start + size) size = resumeAt - start;
         Sample* inputs[2] = {inL.data() + start, inR.data() + start};
         Sample* outputs[2] = {outL.data() + start, outR.data() + start};
+        if (start == resumeAt) {
+            fx.suspend();
+            fx.resume();
+        }
         if constexpr (std::is_same_v<Sample, float>)
             fx.processReplacing(inputs, outputs, size);
         else
@@ -189,10 +201,11 @@ uint64_t render(const Case& c) {
     fx->setParameter(kOversampling, listEntry(c.factorIndex, 4));
     fx->resume();
     Hash hash;
+    const int resumeAt = extra ? extra->resumeAt : -1;
     if (extra && extra->floatBlocks)
-        renderBlocks<float>(*fx, hash);
+        renderBlocks<float>(*fx, hash, resumeAt);
     else
-        renderBlocks<double>(*fx, hash);
+        renderBlocks<double>(*fx, hash, resumeAt);
     return hash.value;
 }
 

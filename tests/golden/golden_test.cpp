@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "golden_cases.h"
+#include "paired_strips.h"
 
 namespace {
 
@@ -29,22 +30,31 @@ std::map<std::string, uint64_t> committedTable() {
     return table;
 }
 
+// On every path the processor can run, and on the baseline with the wider ones
+// forced off.
 TEST(Golden, EveryCaseMatchesTheCommittedChecksum) {
     const std::map<std::string, uint64_t> table = committedTable();
     const std::vector<golden::Case> cases = golden::allCases();
     ASSERT_EQ(table.size(), cases.size()) << "checksums.txt does not list the current cases";
-    int differing = 0;
-    for (const golden::Case& c : cases) {
-        const auto found = table.find(c.name);
-        ASSERT_NE(found, table.end()) << c.name << " is missing from checksums.txt";
-        const uint64_t actual = golden::render(c);
-        if (actual != found->second) {
-            ++differing;
-            ADD_FAILURE() << c.name << ": output changed (checksum " << std::hex << actual << ", committed "
-                          << found->second << ")";
+    const LanePath chosen = lanePathInUse();
+    for (LanePath path : {LanePath::baseline, LanePath::avx2}) {
+        if (!lanePathAvailable(path)) continue;
+        useLanePath(path);
+        const char* pathName = path == LanePath::baseline ? "baseline" : "avx2";
+        int differing = 0;
+        for (const golden::Case& c : cases) {
+            const auto found = table.find(c.name);
+            ASSERT_NE(found, table.end()) << c.name << " is missing from checksums.txt";
+            const uint64_t actual = golden::render(c);
+            if (actual != found->second) {
+                ++differing;
+                ADD_FAILURE() << c.name << " on the " << pathName << " path: output changed (checksum " << std::hex
+                              << actual << ", committed " << found->second << ")";
+            }
         }
+        EXPECT_EQ(differing, 0) << pathName;
     }
-    EXPECT_EQ(differing, 0);
+    useLanePath(chosen);
 }
 
 }  // namespace

@@ -1,0 +1,214 @@
+#pragma once
+// The stages of a strip in their order, written once on the sample type (a
+// double for one channel, lanes for both strips) and the oversampling factor.
+// The one-strip path runs it on a frame at a time; the paired path on runs of
+// frames of both strips in lanes.
+#include <cstdint>
+#include <type_traits>
+
+#include "channel_processor.h"
+#include "saturation.h"
+
+// Runs stage k on sub-sample t - k for t = 0, 1, ...: each stage works one
+// sub-sample behind the one before it, so the stages of one step do not wait on
+// each other and the processor runs their recursions side by side. Each stage
+// still takes its own sub-samples in order, each after its predecessor has. The
+// first and last steps, with stages out of range, are the edges. A frame of one
+// channel is too short to gain from it: its sub-samples go through the stages
+// one after the other.
+template <bool Skewed, typename... Stage>
+PELTA_STEP void runStages(uint32_t n, Stage&&... stage) {
+    if constexpr (Skewed) {
+        constexpr uint32_t depth = sizeof...(Stage);
+        uint32_t t = 0;
+        auto stepChecked = [&]() PELTA_EDGE {
+            uint32_t k = 0;
+            ((t >= k && t - k < n ? stage(t - k) : void(), ++k), ...);
+        };
+        auto step = [&]() PELTA_FLATTEN {
+            uint32_t k = 0;
+            (stage(t - k++), ...);
+        };
+        for (; t + 1 < depth && t < n; ++t) stepChecked();
+        for (; t < n; ++t) step();
+        for (; t + 1 < n + depth; ++t) stepChecked();
+    } else {
+        for (uint32_t i = 0; i < n; ++i) (stage(i), ...);
+    }
+}
+
+// The settings the stages read, on the sample type.
+template <typename S>
+struct StripSettings {
+    S inputGain, detectorGain, drive, wet, dry;
+    bool useHighPass, saturate, limitPre, limitPost, scoopOn, dryOn, meterShowsGain;
+};
+
+template <typename S>
+StripSettings<S> stripSettings(const ChannelProcessor& a, const ChannelProcessor& b) {
+    return {S(a.inputGain, b.inputGain), S(a.detectorGain, b.detectorGain), S(a.satDrive, b.satDrive),
+            S(a.wetGain, b.wetGain),     S(a.dryGain, b.dryGain),           a.useHighPass,
+            a.saturateHere,              a.limitPre,                        a.limitPost,
+            a.scoopOn,                   a.scoopOn && a.dryGain != 0,       a.meterShowsGain};
+}
+inline StripSettings<double> stripSettings(const ChannelProcessor& ch) {
+    return {ch.inputGain, ch.detectorGain, ch.satDrive, ch.wetGain,   ch.dryGain, ch.useHighPass,
+            ch.saturateHere, ch.limitPre, ch.limitPost, ch.scoopOn, ch.scoopOn && ch.dryGain != 0,
+            ch.meterShowsGain};
+}
+
+// Where the meters the editor reads go: a channel's own fields, or each lane's.
+template <typename S>
+struct StripMeters;
+template <>
+struct StripMeters<double> {
+    Relaxed<double>* meter;
+    void show(double v) const { meter->store(v); }
+    // The limiter's activity is already where the editor reads it.
+    void showActivity(const Relaxed<double>&) const {}
+};
+template <>
+struct StripMeters<Lanes> {
+    Relaxed<double>* meter[2];
+    Relaxed<double>* activity[2];
+    void show(Lanes v) const {
+        meter[0]->store(v.first());
+        meter[1]->store(v.second());
+    }
+    void showActivity(Lanes a) const {
+        activity[0]->store(a.first());
+        activity[1]->store(a.second());
+    }
+};
+
+// In lanes, one strip's gate may be idle beside the other's open one: its
+// detector does not run, its frame is zeros, its limiter relaxes once per frame,
+// and its look-ahead is the newest input it saw before it went idle. One channel
+// alone is never idle here.
+template <typename S>
+struct IdleLane {
+    bool any = false;
+    MaskOf<S> lanes{};
+    S restingAhead{};
+
+    S unlessIdle(S x) const { return any ? select(lanes, 0.0, x) : x; }
+};
+
+// No link: one channel, or a mode whose strips are linked elsewhere.
+struct NoLink {
+    template <typename S>
+    S operator()(S d) const { return d; }
+};
+
+template <typename S, uint32_t Factor>
+struct StripChain {
+    static constexpr bool kSkewed = SampleKind<S>::lanes > 1;
+    StripUnits<S>& u;
+    const StripSettings<S>& set;
+    FlagOf<S>& clipped;
+    const StripMeters<S>& meters;
+    const IdleLane<S>& idle;
+
+    void showMeter(S level) { meters.show(u.meterLowPass.run(level)); }
+
+    // Input gain and upsampling of `frames` inputs into `audio`; `ahead` the
+    // newest input of each, two samples ahead of its audio: the limiter's look-ahead.
+    PELTA_STEP void upsample(const S* x, uint32_t frames, S* audio, S* ahead) {
+        for (uint32_t f = 0; f < frames; ++f) {
+            u.upsampler.template run<Factor>(set.inputGain * finiteInput(x[f]), audio + f * Factor);
+            ahead[f] = magnitude(u.upsampler.newestInput());
+            if (idle.any) {
+                for (uint32_t k = 0; k < Factor; ++k) audio[f * Factor + k] = idle.unlessIdle(audio[f * Factor + k]);
+                ahead[f] = select(idle.lanes, idle.restingAhead, ahead[f]);
+            }
+        }
+    }
+
+    // The side-chain detector on `audio`: its values into `gain`; the input
+    // meter shows each frame's last side-chain value. `filtered` and `sideChain`
+    // are scratch.
+    PELTA_STEP void detect(uint32_t frames, const S* audio, S* gain, S* filtered, S* sideChain) {
+        const uint32_t n = frames * Factor;
+        if (set.useHighPass) {
+            runStages<kSkewed>(n, [&](uint32_t i) { filtered[i] = u.sidechainHighPass[0].run(audio[i]); },
+                      [&](uint32_t i) { sideChain[i] = u.sidechainHighPass[1].run(filtered[i]); },
+                      [&](uint32_t i) { filtered[i] = u.rectifierLowPass.run(magnitude(sideChain[i])); },
+                      [&](uint32_t i) { gain[i] = idle.unlessIdle(set.detectorGain * u.peakEnvelope.run(filtered[i])); });
+        } else {
+            runStages<kSkewed>(n, [&](uint32_t i) { sideChain[i] = u.sidechainShelf.run(audio[i]); },
+                      [&](uint32_t i) { filtered[i] = u.rectifierLowPass.run(magnitude(sideChain[i])); },
+                      [&](uint32_t i) { gain[i] = idle.unlessIdle(set.detectorGain * u.peakEnvelope.run(filtered[i])); });
+        }
+        if (!set.meterShowsGain)
+            for (uint32_t f = 0; f < frames; ++f)
+                showMeter(magnitude(idle.unlessIdle(sideChain[f * Factor + Factor - 1])) * kInputMeterGain);
+    }
+
+    // The detector link (`link`), the curve's gain, the follower, which tracks
+    // the reduction 2 - g (attack plus release toward more), saturation, the
+    // limiter before or after the mix, scoop, mix and downsampling, stage by
+    // stage; `linkLimiters` after each frame's limiter steps. `gain` and `wetPath`
+    // are overwritten. The stages share no state but the limiter, whose steps and
+    // link keep their order within the one stage that runs them.
+    template <typename Link, typename LimiterLink>
+    PELTA_STEP void output(uint32_t frames, const S* audio, S* gain, S* wetPath, const S* ahead, S* lastGain,
+                           S* out, Link link, LimiterLink linkLimiters) {
+        const uint32_t n = frames * Factor;
+        runStages<kSkewed>(n, [&](uint32_t i) { gain[i] = staticGain(u.curve, link(gain[i])); },
+                  [&](uint32_t i) {
+                      const S meterGain = 2.0 - u.gainEnvelope.run(2.0 - gain[i]);
+                      if (i % Factor == Factor - 1) lastGain[i / Factor] = meterGain;
+                      wetPath[i] = audio[i] * meterGain;
+                  },
+                  [&](uint32_t i) {
+                      if (set.saturate) wetPath[i] = applySaturation(set.drive, clipped, wetPath[i]);
+                  },
+                  [&](uint32_t i) {
+                      if (!set.limitPre) return;
+                      if (idle.any && i % Factor == 0) u.limiter.relaxWhere(idle.lanes);
+                      wetPath[i] = u.limiter.run(ahead[i / Factor] * gain[i], wetPath[i]);
+                      if (i % Factor == Factor - 1) linkLimiters(u.limiter);
+                  });
+
+        // Scoop and mix; the mixed signal replaces the wet path.
+        for (uint32_t i = 0; i < n; ++i) {
+            S a = audio[i], y = wetPath[i];
+            if (set.scoopOn) {
+                y = u.scoopWet.run(y);
+                if (set.dryOn) a = u.scoopDry.run(a);
+            }
+            wetPath[i] = set.wet * y + set.dry * a;
+        }
+
+        if (!set.limitPre) {
+            for (uint32_t f = 0, i = 0; f < frames; ++f) {
+                if (idle.any) u.limiter.relaxWhere(idle.lanes);
+                for (uint32_t k = 0; k < Factor; ++k, ++i) {
+                    if (set.limitPost)
+                        wetPath[i] = u.limiter.run(ahead[f] * (set.wet * gain[i] + set.dry), wetPath[i]);
+                    else
+                        u.limiter.relax();
+                }
+                linkLimiters(u.limiter);
+            }
+        }
+        meters.showActivity(u.limiter.activity);
+
+        for (uint32_t f = 0; f < frames; ++f) {
+            out[f] = u.downsampler.template run<Factor>(wetPath + f * Factor);
+            if (set.meterShowsGain) showMeter(lastGain[f]);
+        }
+    }
+};
+
+// Calls f with the factor as a compile-time constant (std::integral_constant);
+// the factors are those setOversampling accepts.
+template <typename F>
+decltype(auto) withFactor(uint32_t factor, F&& f) {
+    switch (factor) {
+        case 1: return f(std::integral_constant<uint32_t, 1>());
+        case 2: return f(std::integral_constant<uint32_t, 2>());
+        case 8: return f(std::integral_constant<uint32_t, 8>());
+        default: return f(std::integral_constant<uint32_t, 4>());
+    }
+}
