@@ -236,15 +236,7 @@ void recover(Effect& effect, Failure& fail) {
             right[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(0.033 * x));
         }
         float* channels[] = {left.data(), right.data()};
-        AudioBusBuffers bus{};
-        bus.numChannels = 2;
-        bus.channelBuffers32 = channels;
-        ProcessData data{};
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = kFrames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = data.outputs = &bus;
-        effect.process(&data);
+        processStereo(effect, channels, channels, kFrames);
         if (done < second) continue;
         for (int32 i = 0; i < kFrames; ++i) {
             if (!std::isfinite(left[static_cast<size_t>(i)]) || !std::isfinite(right[static_cast<size_t>(i)])) {

@@ -1,6 +1,7 @@
 #pragma once
 // The host's side of the VST3 interface, for the programs that drive a plug-in:
-// a memory stream for states, the parameter queues of a block and their list.
+// a memory stream for states, the parameter queues of a block and their list,
+// and a block of stereo through process().
 // pelta-render, the tests and the fuzzer use them; the plug-in itself does not.
 #include <algorithm>
 #include <cstring>
@@ -125,5 +126,26 @@ public:
 private:
     std::vector<ParameterQueue> queues;
 };
+
+// One block of 32-bit stereo through process(), one bus each way, in place where
+// outputs are the inputs.
+inline tresult processStereo(IAudioProcessor& processor, float* const* inputs, float* const* outputs, int32 frames,
+                             int32 processMode = kRealtime, IParameterChanges* changes = nullptr) {
+    float* in[2] = {inputs[0], inputs[1]};
+    float* out[2] = {outputs[0], outputs[1]};
+    AudioBusBuffers inBus{}, outBus{};
+    inBus.numChannels = outBus.numChannels = 2;
+    inBus.channelBuffers32 = in;
+    outBus.channelBuffers32 = out;
+    ProcessData data{};
+    data.processMode = processMode;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = frames;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    data.inputParameterChanges = changes;
+    return processor.process(&data);
+}
 
 }  // namespace vst3

@@ -43,19 +43,7 @@ std::vector<float> processBlock(Effect& effect, int32 frames, IParameterChanges*
         right[static_cast<size_t>(i)] = 0.5f * std::sin(0.031f * static_cast<float>(start + i));
     }
     float* channels[2] = {left.data(), right.data()};
-    AudioBusBuffers bus{};
-    bus.numChannels = 2;
-    bus.channelBuffers32 = channels;
-    ProcessData data{};
-    data.processMode = mode;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &bus;
-    data.outputs = &bus;  // in place
-    data.inputParameterChanges = changes;
-    EXPECT_EQ(effect.process(&data), kResultOk);
+    EXPECT_EQ(processStereo(effect, channels, channels, frames, mode, changes), kResultOk);
     left.insert(left.end(), right.begin(), right.end());
     return left;
 }

@@ -57,18 +57,7 @@ struct Instance {
         for (int32_t start = 0; start < reference::kFrames; start += reference::kBlock) {
             float* inputs[] = {inL.data() + start, inR.data() + start};
             float* outputs[] = {outL.data() + start, outR.data() + start};
-            AudioBusBuffers in{}, out{};
-            in.numChannels = out.numChannels = 2;
-            in.channelBuffers32 = inputs;
-            out.channelBuffers32 = outputs;
-            ProcessData data{};
-            data.processMode = setup.processMode;
-            data.symbolicSampleSize = kSample32;
-            data.numSamples = reference::kBlock;
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = &in;
-            data.outputs = &out;
-            EXPECT_EQ(processor->process(&data), kResultOk);
+            EXPECT_EQ(processStereo(*processor, inputs, outputs, reference::kBlock, setup.processMode), kResultOk);
         }
         processor->setProcessing(0);
         component->setActive(0);
