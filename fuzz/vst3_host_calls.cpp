@@ -36,12 +36,9 @@ double anyHostValue(Bytes& in) { return in.flag() ? static_cast<double>(in.range
 template <typename Sample>
 void block(Effect& effect, Bytes& in, bool doubles) {
     const int32 frames = in.flag() ? in.range(-2, 4096) : in.range(0, 64);
-    const size_t n = frames > 0 ? static_cast<size_t>(frames) : 0;
-    std::vector<Sample> left(n), right(n), outLeft(n), outRight(n);
-    fillBlock(left, in);
-    fillBlock(right, in);
-    Sample* inputs[] = {left.data(), right.data()};
-    Sample* separate[] = {outLeft.data(), outRight.data()};
+    StereoBlock<Sample> buffers(frames, in);
+    Sample** inputs = buffers.inputs;
+    Sample** separate = buffers.separate;
     // Missing channel pointers, as a broken host or an inactive bus gives them.
     if (in.range(0, 7) == 0) inputs[in.range(0, 1)] = nullptr;
     if (in.range(0, 7) == 0) separate[in.range(0, 1)] = nullptr;
