@@ -86,7 +86,9 @@ protected:
     void TearDown() override {
         if (factory) factory->release();
         const auto exitDll = reinterpret_cast<bool (*)()>(reinterpret_cast<void*>(GetProcAddress(module, "ExitDll")));
-        if (exitDll) EXPECT_TRUE(exitDll());
+        if (exitDll) {
+            EXPECT_TRUE(exitDll());
+        }
         FreeLibrary(module);
     }
 
