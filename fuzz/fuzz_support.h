@@ -183,4 +183,23 @@ inline void fillBlock(std::vector<Sample>& s, Bytes& in) {
     }
 }
 
+// A block of `frames` stereo frames: both inputs filled from the bytes, and
+// separate outputs for a host that does not process in place.
+template <typename Sample>
+struct StereoBlock {
+    StereoBlock(int32_t frames, Bytes& in)
+        : left(frames > 0 ? static_cast<size_t>(frames) : 0), right(left.size()), outLeft(left.size()),
+          outRight(left.size()) {
+        fillBlock(left, in);
+        fillBlock(right, in);
+    }
+    // The pointers point into this block's own buffers.
+    StereoBlock(const StereoBlock&) = delete;
+    StereoBlock& operator=(const StereoBlock&) = delete;
+
+    std::vector<Sample> left, right, outLeft, outRight;
+    Sample* inputs[2] = {left.data(), right.data()};
+    Sample* separate[2] = {outLeft.data(), outRight.data()};
+};
+
 }  // namespace fuzzing

@@ -146,17 +146,12 @@ void dispatch(AEffect* e, Bytes& in) {
 template <typename Sample>
 void block(AEffect* e, Bytes& in) {
     const int32_t frames = in.range(-1, 4096);
-    const size_t n = frames > 0 ? static_cast<size_t>(frames) : 0;
-    std::vector<Sample> left(n), right(n), outLeft(n), outRight(n);
-    fillBlock(left, in);
-    fillBlock(right, in);
-    Sample* inputs[] = {left.data(), right.data()};
-    Sample* separate[] = {outLeft.data(), outRight.data()};
-    Sample** outputs = in.flag() ? inputs : separate;
+    StereoBlock<Sample> buffers(frames, in);
+    Sample** outputs = in.flag() ? buffers.inputs : buffers.separate;
     if constexpr (std::is_same_v<Sample, float>)
-        e->processReplacing(e, inputs, outputs, frames);
+        e->processReplacing(e, buffers.inputs, outputs, frames);
     else
-        e->processDoubleReplacing(e, inputs, outputs, frames);
+        e->processDoubleReplacing(e, buffers.inputs, outputs, frames);
 }
 
 void step(AEffect* e, Bytes& in) {

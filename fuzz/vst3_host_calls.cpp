@@ -1,12 +1,14 @@
 #include "vst3_host_calls.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "effect.h"
 #include "fuzz_support.h"
+#include "host_objects.h"
 #include "parameters.h"
 #include "state_format.h"
 
@@ -15,85 +17,6 @@ namespace {
 using namespace fuzzing;
 using namespace vst3;
 using pelta3::Effect;
-
-// A stream over fuzzed bytes, or one that takes what is written; reads may come
-// in short pieces.
-class Stream final : public IBStream {
-public:
-    std::vector<uint8_t> bytes;
-    int64 position = 0;
-    int32 piece = 1 << 20;
-
-    tresult VST3_API queryInterface(const TUID, void** obj) override {
-        if (obj) *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 VST3_API addRef() override { return 1; }
-    uint32 VST3_API release() override { return 1; }
-    tresult VST3_API read(void* buffer, int32 numBytes, int32* numBytesRead) override {
-        const int64 left = static_cast<int64>(bytes.size()) - position;
-        const int32 n = static_cast<int32>(std::max<int64>(0, std::min<int64>({numBytes, left, piece})));
-        if (n > 0) std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
-        position += n;
-        if (numBytesRead) *numBytesRead = n;
-        return kResultOk;
-    }
-    tresult VST3_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override {
-        if (numBytes < 0) return kInvalidArgument;
-        const auto* b = static_cast<const uint8_t*>(buffer);
-        bytes.insert(bytes.end(), b, b + numBytes);
-        if (numBytesWritten) *numBytesWritten = numBytes;
-        return kResultOk;
-    }
-    tresult VST3_API seek(int64 pos, int32, int64* result) override {
-        position = pos;
-        if (result) *result = pos;
-        return kResultOk;
-    }
-    tresult VST3_API tell(int64* pos) override {
-        if (pos) *pos = position;
-        return kResultOk;
-    }
-};
-
-class Queue final : public IParamValueQueue {
-public:
-    ParamID id = 0;
-    std::vector<std::pair<int32, double>> points;
-
-    tresult VST3_API queryInterface(const TUID, void** obj) override {
-        if (obj) *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 VST3_API addRef() override { return 1; }
-    uint32 VST3_API release() override { return 1; }
-    ParamID VST3_API getParameterId() override { return id; }
-    int32 VST3_API getPointCount() override { return static_cast<int32>(points.size()); }
-    tresult VST3_API getPoint(int32 index, int32* offset, ParamValue* value) override {
-        if (index < 0 || index >= getPointCount() || !offset || !value) return kInvalidArgument;
-        *offset = points[static_cast<size_t>(index)].first;
-        *value = points[static_cast<size_t>(index)].second;
-        return kResultOk;
-    }
-    tresult VST3_API addPoint(int32, ParamValue, int32*) override { return kResultFalse; }
-};
-
-class Changes final : public IParameterChanges {
-public:
-    std::vector<Queue> queues;
-
-    tresult VST3_API queryInterface(const TUID, void** obj) override {
-        if (obj) *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 VST3_API addRef() override { return 1; }
-    uint32 VST3_API release() override { return 1; }
-    int32 VST3_API getParameterCount() override { return static_cast<int32>(queues.size()); }
-    IParamValueQueue* VST3_API getParameterData(int32 index) override {
-        return index >= 0 && index < getParameterCount() ? &queues[static_cast<size_t>(index)] : nullptr;
-    }
-    IParamValueQueue* VST3_API addParameterData(const ParamID*, int32*) override { return nullptr; }
-};
 
 // Our IDs, their neighbours and anything at all.
 ParamID anyId(Bytes& in) {
@@ -113,12 +36,9 @@ double anyHostValue(Bytes& in) { return in.flag() ? static_cast<double>(in.range
 template <typename Sample>
 void block(Effect& effect, Bytes& in, bool doubles) {
     const int32 frames = in.flag() ? in.range(-2, 4096) : in.range(0, 64);
-    const size_t n = frames > 0 ? static_cast<size_t>(frames) : 0;
-    std::vector<Sample> left(n), right(n), outLeft(n), outRight(n);
-    fillBlock(left, in);
-    fillBlock(right, in);
-    Sample* inputs[] = {left.data(), right.data()};
-    Sample* separate[] = {outLeft.data(), outRight.data()};
+    StereoBlock<Sample> buffers(frames, in);
+    Sample** inputs = buffers.inputs;
+    Sample** separate = buffers.separate;
     // Missing channel pointers, as a broken host or an inactive bus gives them.
     if (in.range(0, 7) == 0) inputs[in.range(0, 1)] = nullptr;
     if (in.range(0, 7) == 0) separate[in.range(0, 1)] = nullptr;
@@ -132,13 +52,12 @@ void block(Effect& effect, Bytes& in, bool doubles) {
         inBus.channelBuffers32 = inputs;
         outBus.channelBuffers32 = in.flag() ? inputs : separate;
     }
-    Changes changes;
+    ParameterChanges changes;
     for (int q = in.range(0, 4); q > 0; --q) {
-        Queue queue;
-        queue.id = anyId(in);
+        ParameterQueue queue(anyId(in));
         for (int p = in.range(0, 4); p > 0; --p)
-            queue.points.emplace_back(in.flag() ? in.range(-3, frames + 3) : in.raw<int32>(), anyHostValue(in));
-        changes.queues.push_back(queue);
+            queue.addPoint(in.flag() ? in.range(-3, frames + 3) : in.raw<int32>(), anyHostValue(in), nullptr);
+        changes.append(std::move(queue));
     }
     ProcessData data{};
     data.processMode = in.flag() ? in.range(0, 2) : in.raw<int32>();
@@ -153,17 +72,18 @@ void block(Effect& effect, Bytes& in, bool doubles) {
 }
 
 void state(Effect& effect, Bytes& in) {
-    Stream stream;
+    MemoryStream stream;
     if (in.flag()) {
         // A real state with a few fuzzed bytes.
         effect.getState(&stream);
+        stream.position = 0;
         for (int k = in.range(0, 4); k > 0 && !stream.bytes.empty(); --k)
             stream.bytes[static_cast<size_t>(in.range(0, static_cast<int32_t>(stream.bytes.size()) - 1))] = in.byte();
         if (in.flag()) stream.bytes.resize(static_cast<size_t>(in.range(0, static_cast<int32_t>(stream.bytes.size()))));
     } else {
         for (int k = in.range(0, 64); k > 0; --k) stream.bytes.push_back(in.byte());
     }
-    stream.piece = in.range(1, 2000);
+    stream.longestRead = in.range(1, 2000);
     switch (in.range(0, 3)) {
     case 0:
         effect.setState(&stream);
@@ -313,15 +233,7 @@ void recover(Effect& effect, Failure& fail) {
             right[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(0.033 * x));
         }
         float* channels[] = {left.data(), right.data()};
-        AudioBusBuffers bus{};
-        bus.numChannels = 2;
-        bus.channelBuffers32 = channels;
-        ProcessData data{};
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = kFrames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = data.outputs = &bus;
-        effect.process(&data);
+        processStereo(effect, channels, channels, kFrames);
         if (done < second) continue;
         for (int32 i = 0; i < kFrames; ++i) {
             if (!std::isfinite(left[static_cast<size_t>(i)]) || !std::isfinite(right[static_cast<size_t>(i)])) {

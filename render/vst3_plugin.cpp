@@ -11,6 +11,7 @@
 
 #include "failure.h"
 #include "plugin.h"
+#include "vst3/host_objects.h"
 #include "vst3/vst3_abi.h"
 
 namespace render {
@@ -29,21 +30,6 @@ template <size_t N>
 std::string fromAscii(const char (&text)[N]) {
     return cleanedText(std::string(text, strnlen(text, N)));
 }
-
-// Host objects live as long as the plug-in: their references count nothing.
-template <typename Interface>
-class HostObject : public Interface {
-public:
-    tresult VST3_API queryInterface(const TUID iid, void** obj) override {
-        if (!obj) return kInvalidArgument;
-        *obj = nullptr;
-        if (!iid || !(FUnknown::iid.matches(iid) || Interface::iid.matches(iid))) return kNoInterface;
-        *obj = this;
-        return kResultOk;
-    }
-    uint32 VST3_API addRef() override { return 1; }
-    uint32 VST3_API release() override { return 1; }
-};
 
 class HostApplication final : public HostObject<IHostApplication> {
 public:
@@ -67,55 +53,6 @@ public:
     tresult VST3_API performEdit(ParamID, ParamValue) override { return kResultOk; }
     tresult VST3_API endEdit(ParamID) override { return kResultOk; }
     tresult VST3_API restartComponent(int32) override { return kResultOk; }
-};
-
-class ValueQueue final : public HostObject<IParamValueQueue> {
-public:
-    explicit ValueQueue(ParamID id) : id(id) {}
-    ParamID VST3_API getParameterId() override { return id; }
-    int32 VST3_API getPointCount() override { return static_cast<int32>(points.size()); }
-    tresult VST3_API getPoint(int32 index, int32* sampleOffset, ParamValue* value) override {
-        if (index < 0 || index >= getPointCount() || !sampleOffset || !value) return kInvalidArgument;
-        *sampleOffset = points[static_cast<size_t>(index)].first;
-        *value = points[static_cast<size_t>(index)].second;
-        return kResultOk;
-    }
-    tresult VST3_API addPoint(int32 sampleOffset, ParamValue value, int32* index) override {
-        points.emplace_back(sampleOffset, value);
-        if (index) *index = getPointCount() - 1;
-        return kResultOk;
-    }
-
-private:
-    ParamID id;
-    std::vector<std::pair<int32, ParamValue>> points;
-};
-
-class ParameterChanges final : public HostObject<IParameterChanges> {
-public:
-    int32 VST3_API getParameterCount() override { return static_cast<int32>(queues.size()); }
-    IParamValueQueue* VST3_API getParameterData(int32 index) override {
-        return index >= 0 && index < getParameterCount() ? &queues[static_cast<size_t>(index)] : nullptr;
-    }
-    IParamValueQueue* VST3_API addParameterData(const ParamID* id, int32* index) override {
-        if (!id) return nullptr;
-        for (size_t i = 0; i < queues.size(); ++i) {
-            if (queues[i].getParameterId() == *id) {
-                if (index) *index = static_cast<int32>(i);
-                return &queues[i];
-            }
-        }
-        // Grown before processing starts, so that the audio thread never allocates.
-        if (queues.size() == queues.capacity()) return nullptr;
-        queues.emplace_back(*id);
-        if (index) *index = getParameterCount() - 1;
-        return &queues.back();
-    }
-    void reserve(size_t count) { queues.reserve(count); }
-    void clear() { queues.clear(); }
-
-private:
-    std::vector<ValueQueue> queues;
 };
 
 struct ParameterEntry {
@@ -421,8 +358,8 @@ void Vst3Plugin::queueChange(ParamID id, ParamValue value) {
     IParamValueQueue* queue = inputChanges.addParameterData(&id, &queueIndex);
     if (!queue) return;
     // Only the latest value before the next block matters: it replaces the point.
-    auto* ours = static_cast<ValueQueue*>(queue);
-    *ours = ValueQueue(id);
+    auto* ours = static_cast<ParameterQueue*>(queue);
+    *ours = ParameterQueue(id);
     int32 point = 0;
     ours->addPoint(0, value, &point);
 }

@@ -18,6 +18,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "x11_input.h"
+
 namespace {
 
 constexpr int32_t kWidth = 672;
@@ -69,15 +71,7 @@ protected:
         }
     }
 
-    void clickInWindow(int x, int y) {
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, parent, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-        XTestFakeMotionEvent(display, -1, rootX, rootY, 0);
-        XTestFakeButtonEvent(display, 1, True, 0);
-        XTestFakeButtonEvent(display, 1, False, 0);
-        XSync(display, False);
-    }
+    void clickInWindow(int x, int y) { x11_test::click(display, parent, x, y); }
 
     COnOffButton* arrow() const {
         CFrame* frame = effect->editor()->getFrame();

@@ -27,6 +27,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "x11_input.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -99,14 +101,7 @@ double lastMeter(const std::string& output) {
 
 // A left click through XTest in the middle of r, in the editor's pixels.
 void click(Display* display, Window editor, const layout::Rect& r) {
-    int rootX = 0, rootY = 0;
-    Window unused;
-    XTranslateCoordinates(display, editor, DefaultRootWindow(display), (r.left + r.right) / 2, (r.top + r.bottom) / 2,
-                          &rootX, &rootY, &unused);
-    XTestFakeMotionEvent(display, -1, rootX, rootY, 0);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XTestFakeButtonEvent(display, 1, False, 30);
-    XFlush(display);
+    x11_test::click(display, editor, (r.left + r.right) / 2, (r.top + r.bottom) / 2, Button1, 30);
 }
 
 void ignoreWrite(LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}

@@ -13,6 +13,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "x11_input.h"
+
 using namespace toolkit_test;
 
 namespace {
@@ -60,20 +62,8 @@ struct HostWindow : ::testing::Test {
     }
 
     // Moves the pointer to a point of the parent window (which may lie outside it).
-    void moveTo(int32_t x, int32_t y) {
-        int rootX = 0, rootY = 0;
-        Window ignored = 0;
-        XTranslateCoordinates(display, parent, DefaultRootWindow(display), x, y, &rootX, &rootY, &ignored);
-        XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, 0);
-        XSync(display, False);
-    }
-
-    void clickAt(int32_t x, int32_t y, unsigned int button) {
-        moveTo(x, y);
-        XTestFakeButtonEvent(display, button, True, 0);
-        XTestFakeButtonEvent(display, button, False, 0);
-        XSync(display, False);
-    }
+    void moveTo(int32_t x, int32_t y) { x11_test::moveTo(display, parent, x, y); }
+    void clickAt(int32_t x, int32_t y, unsigned int button) { x11_test::click(display, parent, x, y, button); }
 
     uint32_t windowPixel(Window window, int32_t x, int32_t y) {
         XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);

@@ -23,6 +23,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "x11_input.h"
+
 namespace {
 
 using namespace vst3;
@@ -125,15 +127,7 @@ protected:
         return count;
     }
 
-    void click(int x, int y) {
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, parent, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-        XTestFakeMotionEvent(display, -1, rootX, rootY, 0);
-        XTestFakeButtonEvent(display, 1, True, 0);
-        XTestFakeButtonEvent(display, 1, False, 0);
-        XSync(display, False);
-    }
+    void click(int x, int y) { x11_test::click(display, parent, x, y); }
 
     // The host's run loop, about 60 times a second, until done() or two seconds.
     template <typename Done>

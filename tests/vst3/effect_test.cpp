@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effect.h"
+#include "host_objects.h"
 #include "noise.h"
 #include "parameters.h"
 #include "state_format.h"
@@ -17,84 +18,6 @@ namespace {
 
 using namespace vst3;
 using pelta3::Effect;
-
-// A host's memory stream; reads may be cut into short pieces, as real ones are.
-class MemoryStream final : public IBStream {
-public:
-    std::vector<uint8_t> bytes;
-    int64 position = 0;
-    int32 longestRead = std::numeric_limits<int32>::max();
-
-    tresult VST3_API queryInterface(const TUID, void** obj) override {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 VST3_API addRef() override { return 1; }
-    uint32 VST3_API release() override { return 1; }
-    tresult VST3_API read(void* buffer, int32 numBytes, int32* numBytesRead) override {
-        const int64 left = static_cast<int64>(bytes.size()) - position;
-        const int32 n = static_cast<int32>(std::max<int64>(0, std::min<int64>({numBytes, left, longestRead})));
-        if (n > 0) std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
-        position += n;
-        if (numBytesRead) *numBytesRead = n;
-        return kResultOk;
-    }
-    tresult VST3_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override {
-        const auto* b = static_cast<const uint8_t*>(buffer);
-        bytes.resize(static_cast<size_t>(position));
-        bytes.insert(bytes.end(), b, b + numBytes);
-        position += numBytes;
-        if (numBytesWritten) *numBytesWritten = numBytes;
-        return kResultOk;
-    }
-    tresult VST3_API seek(int64 pos, int32, int64* result) override {
-        position = pos;
-        if (result) *result = pos;
-        return kResultOk;
-    }
-    tresult VST3_API tell(int64* pos) override {
-        *pos = position;
-        return kResultOk;
-    }
-};
-
-class Queue final : public IParamValueQueue {
-public:
-    Queue(ParamID id, std::vector<std::pair<int32, double>> points) : id(id), points(std::move(points)) {}
-    tresult VST3_API queryInterface(const TUID, void** obj) override {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 VST3_API addRef() override { return 1; }
-    uint32 VST3_API release() override { return 1; }
-    ParamID VST3_API getParameterId() override { return id; }
-    int32 VST3_API getPointCount() override { return static_cast<int32>(points.size()); }
-    tresult VST3_API getPoint(int32 index, int32* offset, ParamValue* value) override {
-        if (index < 0 || index >= getPointCount()) return kInvalidArgument;
-        *offset = points[static_cast<size_t>(index)].first;
-        *value = points[static_cast<size_t>(index)].second;
-        return kResultOk;
-    }
-    tresult VST3_API addPoint(int32, ParamValue, int32*) override { return kResultFalse; }
-
-private:
-    ParamID id;
-    std::vector<std::pair<int32, double>> points;
-};
-
-class Changes final : public IParameterChanges {
-public:
-    std::vector<Queue> queues;
-    tresult VST3_API queryInterface(const TUID, void** obj) override {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 VST3_API addRef() override { return 1; }
-    uint32 VST3_API release() override { return 1; }
-    int32 VST3_API getParameterCount() override { return static_cast<int32>(queues.size()); }
-    IParamValueQueue* VST3_API getParameterData(int32 index) override { return &queues.at(static_cast<size_t>(index)); }
-    IParamValueQueue* VST3_API addParameterData(const ParamID*, int32*) override { return nullptr; }
-};
 
 struct Released {
     void operator()(Effect* effect) const { effect->release(); }
@@ -120,19 +43,7 @@ std::vector<float> processBlock(Effect& effect, int32 frames, IParameterChanges*
         right[static_cast<size_t>(i)] = 0.5f * std::sin(0.031f * static_cast<float>(start + i));
     }
     float* channels[2] = {left.data(), right.data()};
-    AudioBusBuffers bus{};
-    bus.numChannels = 2;
-    bus.channelBuffers32 = channels;
-    ProcessData data{};
-    data.processMode = mode;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &bus;
-    data.outputs = &bus;  // in place
-    data.inputParameterChanges = changes;
-    EXPECT_EQ(effect.process(&data), kResultOk);
+    EXPECT_EQ(processStereo(effect, channels, channels, frames, mode, changes), kResultOk);
     left.insert(left.end(), right.begin(), right.end());
     return left;
 }
@@ -236,9 +147,9 @@ TEST(Vst3Process, ChangesApplyAtTheirSampleOffsets) {
     EffectPtr queued = makeEffect();
     setNoiseSeedCounterForTest(0);
     EffectPtr split = makeEffect();
-    Changes changes;
-    changes.queues.emplace_back(kThreshold, std::vector<std::pair<int32, double>>{{100, 0.2}});
-    changes.queues.emplace_back(kStereoMode, std::vector<std::pair<int32, double>>{{200, 3.0 / 6}});
+    ParameterChanges changes;
+    changes.append(ParameterQueue(kThreshold, {{100, 0.2}}));
+    changes.append(ParameterQueue(kStereoMode, {{200, 3.0 / 6}}));
     const std::vector<float> whole = processBlock(*queued, 256, &changes);
 
     std::vector<float> left, right;
@@ -323,8 +234,8 @@ TEST(Vst3Parameters, ProgramChangeAndProgramList) {
     EXPECT_EQ(effect->getProgramName(list.id, 16, name), kInvalidArgument);
 
     // Ardour chooses program n as n / 15, through the queue and setParamNormalized.
-    Changes changes;
-    changes.queues.emplace_back(pelta3::kProgramParamId, std::vector<std::pair<int32, double>>{{0, 8.0 / 15}});
+    ParameterChanges changes;
+    changes.append(ParameterQueue(pelta3::kProgramParamId, {{0, 8.0 / 15}}));
     processBlock(*effect, 32, &changes);
     EXPECT_EQ(effect->effectCore().currentProgram(), 8);
     EXPECT_DOUBLE_EQ(effect->getParamNormalized(pelta3::kProgramParamId), 8.0 / 15);
@@ -377,11 +288,11 @@ TEST(Vst3BadInput, AnyCallInAnyOrderIsHarmless) {
     EXPECT_EQ(effect->effectCore().sampleRate(), 44100);
 
     // NaN, values outside 0..1, foreign IDs and wild offsets in the queues.
-    Changes changes;
-    changes.queues.emplace_back(kThreshold, std::vector<std::pair<int32, double>>{{0, std::nan("")}, {3, -1}});
-    changes.queues.emplace_back(kStereoMode, std::vector<std::pair<int32, double>>{{-20, 2.0}, {1 << 30, 0.5}});
-    changes.queues.emplace_back(4242, std::vector<std::pair<int32, double>>{{5, 0.5}});
-    changes.queues.emplace_back(kNoParamId, std::vector<std::pair<int32, double>>{{5, 0.5}});
+    ParameterChanges changes;
+    changes.append(ParameterQueue(kThreshold, {{0, std::nan("")}, {3, -1}}));
+    changes.append(ParameterQueue(kStereoMode, {{-20, 2.0}, {1 << 30, 0.5}}));
+    changes.append(ParameterQueue(4242, {{5, 0.5}}));
+    changes.append(ParameterQueue(kNoParamId, {{5, 0.5}}));
     const std::vector<float> out = processBlock(*effect, 64, &changes);
     for (float v : out) EXPECT_TRUE(std::isfinite(v));
     EXPECT_EQ(effect->effectCore().getParameter(kThreshold), 0.0f);

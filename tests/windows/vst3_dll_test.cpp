@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host_objects.h"
 #include "reference_render.h"
 #include "test_host.h"
 #include "vst3_abi.h"
@@ -18,43 +19,6 @@
 namespace {
 
 using namespace vst3;
-
-class MemoryStream final : public IBStream {
-public:
-    std::vector<uint8_t> bytes;
-    int64 position = 0;
-
-    tresult VST3_API queryInterface(const TUID, void** obj) override {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 VST3_API addRef() override { return 1; }
-    uint32 VST3_API release() override { return 1; }
-    tresult VST3_API read(void* buffer, int32 numBytes, int32* numBytesRead) override {
-        const int64 left = static_cast<int64>(bytes.size()) - position;
-        const int32 n = static_cast<int32>(left < numBytes ? left : numBytes);
-        if (n > 0) std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
-        position += n;
-        if (numBytesRead) *numBytesRead = n;
-        return kResultOk;
-    }
-    tresult VST3_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override {
-        const auto* b = static_cast<const uint8_t*>(buffer);
-        bytes.insert(bytes.end(), b, b + numBytes);
-        position += numBytes;
-        if (numBytesWritten) *numBytesWritten = numBytes;
-        return kResultOk;
-    }
-    tresult VST3_API seek(int64 pos, int32, int64* result) override {
-        position = pos;
-        if (result) *result = pos;
-        return kResultOk;
-    }
-    tresult VST3_API tell(int64* pos) override {
-        *pos = position;
-        return kResultOk;
-    }
-};
 
 struct Instance {
     IComponent* component = nullptr;
@@ -93,18 +57,7 @@ struct Instance {
         for (int32_t start = 0; start < reference::kFrames; start += reference::kBlock) {
             float* inputs[] = {inL.data() + start, inR.data() + start};
             float* outputs[] = {outL.data() + start, outR.data() + start};
-            AudioBusBuffers in{}, out{};
-            in.numChannels = out.numChannels = 2;
-            in.channelBuffers32 = inputs;
-            out.channelBuffers32 = outputs;
-            ProcessData data{};
-            data.processMode = setup.processMode;
-            data.symbolicSampleSize = kSample32;
-            data.numSamples = reference::kBlock;
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = &in;
-            data.outputs = &out;
-            EXPECT_EQ(processor->process(&data), kResultOk);
+            EXPECT_EQ(processStereo(*processor, inputs, outputs, reference::kBlock, setup.processMode), kResultOk);
         }
         processor->setProcessing(0);
         component->setActive(0);
@@ -133,7 +86,9 @@ protected:
     void TearDown() override {
         if (factory) factory->release();
         const auto exitDll = reinterpret_cast<bool (*)()>(reinterpret_cast<void*>(GetProcAddress(module, "ExitDll")));
-        if (exitDll) EXPECT_TRUE(exitDll());
+        if (exitDll) {
+            EXPECT_TRUE(exitDll());
+        }
         FreeLibrary(module);
     }
 

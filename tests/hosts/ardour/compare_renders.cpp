@@ -1,8 +1,9 @@
 // Compares two renders of the same material that may be shifted against each
 // other by a few frames (hosts align latency in their own way): finds the
 // shift with the smallest largest difference and prints both.
-// Usage: compare_renders A.wav B.wav MAX_SHIFT TOLERANCE; exit 0 when the
-// smallest largest difference is at most TOLERANCE.
+// Usage: compare_renders A.wav B.wav MAX_SHIFT TOLERANCE FRAMES; exit 0 when both
+// are FRAMES long, A is not silent (a peak of -20 dBFS at least) and the smallest
+// largest difference is at most TOLERANCE.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -33,8 +34,8 @@ bool read(const char* path, Audio& audio) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: compare_renders A.wav B.wav MAX_SHIFT TOLERANCE\n");
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: compare_renders A.wav B.wav MAX_SHIFT TOLERANCE FRAMES\n");
         return 2;
     }
     Audio a, b;
@@ -44,6 +45,17 @@ int main(int argc, char** argv) {
     }
     const long maxShift = std::atol(argv[3]);
     const double tolerance = std::atof(argv[4]);
+    const long frames = std::atol(argv[5]);
+    if (a.frames() != frames || b.frames() != frames) {
+        std::fprintf(stderr, "the renders are %ld and %ld frames long, not %ld\n", a.frames(), b.frames(), frames);
+        return 1;
+    }
+    double peak = 0;
+    for (const double s : a.samples) peak = std::max(peak, std::fabs(s));
+    if (peak < 0.1) {
+        std::fprintf(stderr, "%s is silent (peak %.3g)\n", argv[1], peak);
+        return 1;
+    }
     // Frames near the ends may lack a partner at some shifts.
     const long margin = maxShift;
     long bestShift = 0;
@@ -62,7 +74,7 @@ int main(int argc, char** argv) {
             bestShift = shift;
         }
     }
-    std::printf("shift %ld frames, largest difference %.3g (%.1f dBFS)\n", bestShift, best,
-                best > 0 ? 20 * std::log10(best) : -INFINITY);
+    std::printf("peak %.1f dBFS, shift %ld frames, largest difference %.3g (%.1f dBFS)\n", 20 * std::log10(peak),
+                bestShift, best, best > 0 ? 20 * std::log10(best) : -INFINITY);
     return best <= tolerance ? 0 : 1;
 }
