@@ -1,6 +1,6 @@
 // The editor in a real X11 window: a test host makes the parent window, opens the
 // editor in it, clicks the options arrow through XTest and reads the screen back.
-// Runs under Xvfb (xvfb-run); skipped where no display can be had.
+// Runs on a virtual X display (Xvfb); skipped where no display can be had.
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -32,7 +32,7 @@ class EditorInX11 : public ::testing::Test {
 protected:
     void SetUp() override {
         display = XOpenDisplay(nullptr);
-        if (display == nullptr) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        if (display == nullptr) GTEST_SKIP() << "no X display (run on Xvfb)";
         int event = 0, error = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(display, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest extension";
         const int screen = DefaultScreen(display);

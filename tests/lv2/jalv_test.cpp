@@ -1,5 +1,5 @@
 // Pelta's UI in jalv.gtk3 (Debian package jalv) on JACK's dummy driver, under
-// xvfb-run: the editor shows inside jalv's window as it draws offscreen, a click
+// Xvfb: the editor shows inside jalv's window as it draws offscreen, a click
 // on a lever changes the plug-in's port, and closing the window ends jalv
 // cleanly with the UI cleaned up.
 #include <unistd.h>
@@ -111,7 +111,7 @@ TEST(Jalv, ShowsTheEditorTakesAClickAndClosesCleanly) {
     ASSERT_HOST("jackd", "jackd2");
     ASSERT_HOST("jack_wait", "jackd2");
     Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr) << "no X display: this test runs under xvfb-run (Debian package xvfb)";
+    ASSERT_NE(display, nullptr) << "no X display: this test runs on Xvfb (Debian package xvfb)";
 
     const std::string server = "pelta-test-" + std::to_string(getpid());
     const std::string dir = ::testing::TempDir();

@@ -1,6 +1,6 @@
 // The LV2 UI: port events move the controls, a click reaches the host's write
 // function inside touch, and the editor opens and closes in a real X11 parent
-// (under xvfb-run) many times without leaking, surviving a parent destroyed first.
+// (on Xvfb) many times without leaking, surviving a parent destroyed first.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -78,7 +78,7 @@ TEST(Lv2Ui, PortEventsMoveControlsAndClicksWriteInsideTouch) {
 
 TEST(Lv2Ui, OpensAndClosesInARealParentWithoutLeaking) {
     Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr) << "no X display: this test runs under xvfb-run (Debian package xvfb)";
+    ASSERT_NE(display, nullptr) << "no X display: this test runs on Xvfb (Debian package xvfb)";
     const Window root = DefaultRootWindow(display);
     HostRecord host;
     const int32_t viewsBefore = CView::getLiveCount();

@@ -1,4 +1,4 @@
-// The X11 window backend under a real X server (xvfb-run): a host's parent
+// The X11 window backend under a real X server (Xvfb): a host's parent
 // window, the frame's child window in it, clicks through XTest, and the window's
 // pixels against the offscreen image. Skipped without a display.
 #include <gtest/gtest.h>

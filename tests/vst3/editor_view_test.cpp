@@ -92,7 +92,7 @@ class Vst3Editor : public ::testing::Test {
 protected:
     void SetUp() override {
         display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "no X display: run under xvfb-run (scripts/setup.sh installs xvfb)";
+        ASSERT_NE(display, nullptr) << "no X display: run on Xvfb (scripts/setup.sh installs xvfb)";
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor)) << "no XTest extension";
         parent = newParent();
