@@ -4,12 +4,16 @@
 --     a new session in WORK/session: a stereo track with the transport-locked
 --     tone and the plug-in after it (TYPE is Ardour's plug-in type, LV2 or VST3;
 --     ID what Ardour knows it by), its control input CONTROL set to VALUE through
---     Ardour; renders WORK/processed, then WORK/input with the plug-in
---     deactivated, and saves.
+--     Ardour; renders WORK/processed and saves.
+--   session.lua input WORK TYPE ID CONTROL=VALUE SECONDS
+--     the saved session with the plug-in deactivated, not saved again: renders
+--     WORK/input, the audio the plug-in is given.
 --   session.lua reload WORK TYPE ID CONTROL=VALUE SECONDS
 --     the saved session loaded again: the plug-in still on the track with the
 --     same value; renders WORK/reloaded.
 -- Each render is the session's first SECONDS as 32-bit float WAV (float.preset).
+-- One export per process: Ardour 7.3 can crash while it closes a session that
+-- exported twice, with its own plug-ins as with ours, when the machine is busy.
 local mode, work, ptype, id = arg[1], arg[2], arg[3], arg[4]
 local control, value = string.match(arg[5] or "", "^(%d+)=(.+)$")
 control, value = tonumber(control), tonumber(value)
@@ -46,11 +50,8 @@ if mode == "create" then
   assert(ARDOUR.LuaAPI.set_processor_param(plugin, control, value), "cannot set control " .. control)
   report(plugin)
   render(s, "processed")
-  plugin:deactivate()
-  render(s, "input")
-  plugin:activate()
   assert(s:save_state("", false, false, false, false, false) == 0, "save failed")
-elseif mode == "reload" then
+elseif mode == "input" or mode == "reload" then
   local s = load_session(work .. "/session", "pelta")
   assert(s, "cannot load the session")
   local track = s:route_by_name("Pelta")
@@ -58,7 +59,12 @@ elseif mode == "reload" then
   local plugin = track:nth_plugin(1)
   assert(not plugin:isnil(), "the plug-in is gone")
   report(plugin)
-  render(s, "reloaded")
+  if mode == "input" then
+    plugin:deactivate()
+    render(s, "input")
+  else
+    render(s, "reloaded")
+  end
 else
   error("unknown step " .. mode)
 end

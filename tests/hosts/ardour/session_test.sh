@@ -11,7 +11,9 @@
 #   --plugin     what Ardour knows the plug-in by (the URI of an LV2, the name of a VST3)
 #   --control    the plug-in's control input N, as Ardour numbers them, and its value
 #   --saved      text the saved session file must hold
-#   --reloaded-within    the reloaded render against the first, sample for sample
+#   --reloaded-within    the reloaded render against the first, sample for sample at a
+#                        shift of up to 16 frames (on a busy machine Ardour was seen to
+#                        start a reloaded session's export 16 frames apart)
 #   --as-rendered-by     each render against pelta-render's render of the session's
 #                        own input (rendered with the plug-in deactivated) through PLUGIN
 #                        with --set SETTING, at a shift of up to 16 frames
@@ -55,7 +57,7 @@ case $type in
   *) fail "unknown plug-in type $type" ;;
 esac
 
-for step in create reload; do
+for step in create input reload; do
   # A failed assertion in the script does not always change ardour7-lua's status.
   if ! timeout 300 ardour7-lua "$here/session.lua" "$step" "$work" "$type" "$plugin" "$control" "$seconds" \
        > "$work/$step.log" 2>&1 || grep -q '^Error' "$work/$step.log" || ! grep -q '^plugin: Pelta,' "$work/$step.log"; then
@@ -74,7 +76,7 @@ frames=$((seconds * 44100))
 status=0
 if [ -n "$reloaded_within" ]; then
   echo -n "reloaded against processed: "
-  "$compare" "$(take reloaded)" "$(take processed)" 0 "$reloaded_within" "$frames" || status=1
+  "$compare" "$(take reloaded)" "$(take processed)" 16 "$reloaded_within" "$frames" || status=1
 fi
 if [ ${#reference[@]} -gt 0 ]; then
   "${reference[0]}" --plugin "${reference[1]}" --set "${reference[2]}" "$(take input)" "$work/expected.wav" > "$work/render.log" 2>&1 ||
