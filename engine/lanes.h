@@ -10,16 +10,15 @@
 // The per-sub-sample steps of the lane records are small but many; a run of
 // frames calls them from one long function, where the compiler's size limits
 // would otherwise leave them as calls that pass the filters' state through memory.
-// For the same reason a loop of such steps can have them all inlined into its
-// body (PELTA_FLATTEN), and its rarely run edges kept out of line (PELTA_EDGE).
+// Each pass of a paired run is a function of its own with everything it calls
+// inlined (PELTA_PASS): the units it holds in locals never leave it, so the
+// compiler can keep their state in registers.
 #if defined(__GNUC__)
 #define PELTA_STEP inline __attribute__((always_inline))
-#define PELTA_FLATTEN __attribute__((flatten))
-#define PELTA_EDGE __attribute__((noinline))
+#define PELTA_PASS __attribute__((noinline, flatten))
 #else
 #define PELTA_STEP inline
-#define PELTA_FLATTEN
-#define PELTA_EDGE
+#define PELTA_PASS
 #endif
 
 #include <cstdint>

@@ -61,6 +61,12 @@ constexpr uint32_t kChunk = 128;
 // that way.
 constexpr uint32_t kShortestRun = 2;
 
+// One pass of a chunk, in a function of its own.
+template <typename Pass>
+PELTA_PASS void inPass(Pass&& pass) {
+    pass();
+}
+
 // Both strips' units and settings in lanes for a run of frames.
 struct StripPair {
     ChannelProcessor& first;
@@ -121,13 +127,15 @@ struct StripPair {
         for (uint32_t f = 0; f < frames; ++f)
             x[f] = Lanes(Policy::first(inLeft[f], inRight[f]), Policy::second(inLeft[f], inRight[f]));
         StripChain<Lanes, Factor> chain{units, settings, clipped, meters, idle};
-        chain.upsample(x, frames, audio, ahead);
-        chain.detect(frames, audio, gain, filtered, sideChain);
-        chain.output(
-            frames, audio, gain, wetPath, ahead, lastGain, y, [](Lanes d) { return linkLanes<Policy>(d); },
-            [](LimiterOf<Lanes>& l) {
-                if (Policy::linksLimiters) linkLimiterLanes(l);
-            });
+        inPass([&] { chain.upsample(x, frames, audio, ahead); });
+        inPass([&] { chain.detect(frames, audio, gain, filtered, sideChain); });
+        inPass([&] {
+            chain.output(
+                frames, audio, gain, wetPath, ahead, lastGain, y, [](Lanes d) { return linkLanes<Policy>(d); },
+                [](LimiterOf<Lanes>& l) {
+                    if (Policy::linksLimiters) linkLimiterLanes(l);
+                });
+        });
         for (uint32_t f = 0; f < frames; ++f) {
             Lanes out = y[f];
             if (Policy::decodesMidSide) {

@@ -21,11 +21,11 @@ PELTA_STEP void runStages(uint32_t n, Stage&&... stage) {
     if constexpr (Skewed) {
         constexpr uint32_t depth = sizeof...(Stage);
         uint32_t t = 0;
-        auto stepChecked = [&]() PELTA_EDGE {
+        auto stepChecked = [&]() {
             uint32_t k = 0;
             ((t >= k && t - k < n ? stage(t - k) : void(), ++k), ...);
         };
-        auto step = [&]() PELTA_FLATTEN {
+        auto step = [&]() {
             uint32_t k = 0;
             (stage(t - k++), ...);
         };
@@ -100,6 +100,26 @@ struct NoLink {
     S operator()(S d) const { return d; }
 };
 
+// A unit held for one pass: in lanes a local copy, loaded once and stored back
+// once, so that the pass's stores through its arrays cannot keep the unit's
+// state in memory; for one channel's frame the unit itself.
+template <typename U, bool Local>
+struct Held;
+template <typename U>
+struct Held<U, true> {
+    U& home;
+    U unit;
+    explicit Held(U& u) : home(u), unit(u) {}
+    ~Held() { home = unit; }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+};
+template <typename U>
+struct Held<U, false> {
+    U& unit;
+    explicit Held(U& u) : unit(u) {}
+};
+
 template <typename S, uint32_t Factor>
 struct StripChain {
     static constexpr bool kSkewed = SampleKind<S>::lanes > 1;
@@ -129,15 +149,22 @@ struct StripChain {
     // are scratch.
     PELTA_STEP void detect(uint32_t frames, const S* audio, S* gain, S* filtered, S* sideChain) {
         const uint32_t n = frames * Factor;
-        if (set.useHighPass) {
-            runStages<kSkewed>(n, [&](uint32_t i) { filtered[i] = u.sidechainHighPass[0].run(audio[i]); },
-                      [&](uint32_t i) { sideChain[i] = u.sidechainHighPass[1].run(filtered[i]); },
-                      [&](uint32_t i) { filtered[i] = u.rectifierLowPass.run(magnitude(sideChain[i])); },
-                      [&](uint32_t i) { gain[i] = idle.unlessIdle(set.detectorGain * u.peakEnvelope.run(filtered[i])); });
-        } else {
-            runStages<kSkewed>(n, [&](uint32_t i) { sideChain[i] = u.sidechainShelf.run(audio[i]); },
-                      [&](uint32_t i) { filtered[i] = u.rectifierLowPass.run(magnitude(sideChain[i])); },
-                      [&](uint32_t i) { gain[i] = idle.unlessIdle(set.detectorGain * u.peakEnvelope.run(filtered[i])); });
+        {
+            Held<BiquadOf<S>, kSkewed> rectifier(u.rectifierLowPass);
+            Held<EnvelopeFollowerOf<S>, kSkewed> envelope(u.peakEnvelope);
+            auto follow = [&](uint32_t i) {
+                gain[i] = idle.unlessIdle(set.detectorGain * envelope.unit.run(filtered[i]));
+            };
+            auto rectify = [&](uint32_t i) { filtered[i] = rectifier.unit.run(magnitude(sideChain[i])); };
+            if (set.useHighPass) {
+                Held<BiquadOf<S>, kSkewed> low(u.sidechainHighPass[0]), high(u.sidechainHighPass[1]);
+                runStages<kSkewed>(
+                    n, [&](uint32_t i) { filtered[i] = low.unit.run(audio[i]); },
+                    [&](uint32_t i) { sideChain[i] = high.unit.run(filtered[i]); }, rectify, follow);
+            } else {
+                Held<BiquadOf<S>, kSkewed> shelf(u.sidechainShelf);
+                runStages<kSkewed>(n, [&](uint32_t i) { sideChain[i] = shelf.unit.run(audio[i]); }, rectify, follow);
+            }
         }
         if (!set.meterShowsGain)
             for (uint32_t f = 0; f < frames; ++f)
@@ -154,48 +181,59 @@ struct StripChain {
     PELTA_STEP void output(uint32_t frames, const S* audio, S* gain, S* wetPath, const S* ahead, S* lastGain,
                            S* out, Link link, LimiterLink linkLimiters) {
         const uint32_t n = frames * Factor;
-        runStages<kSkewed>(n, [&](uint32_t i) { gain[i] = staticGain(u.curve, link(gain[i])); },
-                  [&](uint32_t i) {
-                      const S meterGain = 2.0 - u.gainEnvelope.run(2.0 - gain[i]);
-                      if (i % Factor == Factor - 1) lastGain[i / Factor] = meterGain;
-                      wetPath[i] = audio[i] * meterGain;
-                  },
-                  [&](uint32_t i) {
-                      if (set.saturate) wetPath[i] = applySaturation(set.drive, clipped, wetPath[i]);
-                  },
-                  [&](uint32_t i) {
-                      if (!set.limitPre) return;
-                      if (idle.any && i % Factor == 0) u.limiter.relaxWhere(idle.lanes);
-                      wetPath[i] = u.limiter.run(ahead[i / Factor] * gain[i], wetPath[i]);
-                      if (i % Factor == Factor - 1) linkLimiters(u.limiter);
-                  });
+        {
+            Held<GainCurveOf<S>, kSkewed> curve(u.curve);
+            Held<EnvelopeFollowerOf<S>, kSkewed> envelope(u.gainEnvelope);
+            Held<LimiterOf<S>, kSkewed> limiter(u.limiter);
+            runStages<kSkewed>(
+                n, [&](uint32_t i) { gain[i] = staticGain(curve.unit, link(gain[i])); },
+                [&](uint32_t i) {
+                    const S meterGain = 2.0 - envelope.unit.run(2.0 - gain[i]);
+                    if (i % Factor == Factor - 1) lastGain[i / Factor] = meterGain;
+                    wetPath[i] = audio[i] * meterGain;
+                },
+                [&](uint32_t i) {
+                    if (set.saturate) wetPath[i] = applySaturation(set.drive, clipped, wetPath[i]);
+                },
+                [&](uint32_t i) {
+                    if (!set.limitPre) return;
+                    if (idle.any && i % Factor == 0) limiter.unit.relaxWhere(idle.lanes);
+                    wetPath[i] = limiter.unit.run(ahead[i / Factor] * gain[i], wetPath[i]);
+                    if (i % Factor == Factor - 1) linkLimiters(limiter.unit);
+                });
+        }
 
         // Scoop and mix; the mixed signal replaces the wet path.
-        for (uint32_t i = 0; i < n; ++i) {
-            S a = audio[i], y = wetPath[i];
-            if (set.scoopOn) {
-                y = u.scoopWet.run(y);
-                if (set.dryOn) a = u.scoopDry.run(a);
+        if (set.scoopOn) {
+            Held<ScoopEqOf<S>, kSkewed> scoopWet(u.scoopWet), scoopDry(u.scoopDry);
+            for (uint32_t i = 0; i < n; ++i) {
+                S a = audio[i];
+                const S y = scoopWet.unit.run(wetPath[i]);
+                if (set.dryOn) a = scoopDry.unit.run(a);
+                wetPath[i] = set.wet * y + set.dry * a;
             }
-            wetPath[i] = set.wet * y + set.dry * a;
+        } else {
+            for (uint32_t i = 0; i < n; ++i) wetPath[i] = set.wet * wetPath[i] + set.dry * audio[i];
         }
 
         if (!set.limitPre) {
+            Held<LimiterOf<S>, kSkewed> limiter(u.limiter);
             for (uint32_t f = 0, i = 0; f < frames; ++f) {
-                if (idle.any) u.limiter.relaxWhere(idle.lanes);
+                if (idle.any) limiter.unit.relaxWhere(idle.lanes);
                 for (uint32_t k = 0; k < Factor; ++k, ++i) {
                     if (set.limitPost)
-                        wetPath[i] = u.limiter.run(ahead[f] * (set.wet * gain[i] + set.dry), wetPath[i]);
+                        wetPath[i] = limiter.unit.run(ahead[f] * (set.wet * gain[i] + set.dry), wetPath[i]);
                     else
-                        u.limiter.relax();
+                        limiter.unit.relax();
                 }
-                linkLimiters(u.limiter);
+                linkLimiters(limiter.unit);
             }
         }
         meters.showActivity(u.limiter.activity);
 
+        Held<DownsamplerOf<S>, kSkewed> downsampler(u.downsampler);
         for (uint32_t f = 0; f < frames; ++f) {
-            out[f] = u.downsampler.template run<Factor>(wetPath + f * Factor);
+            out[f] = downsampler.unit.template run<Factor>(wetPath + f * Factor);
             if (set.meterShowsGain) showMeter(lastGain[f]);
         }
     }
