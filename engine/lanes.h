@@ -28,6 +28,9 @@
 #if !defined(PELTA_PLAIN_LANES) && \
     (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #include <emmintrin.h>
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
 #define PELTA_LANES_SSE2 1
 #endif
 
@@ -83,8 +86,13 @@ inline LaneMask operator&(LaneMask a, LaneMask b) { return {_mm_and_pd(a.v, b.v)
 // Lanes where a holds and b does not.
 inline LaneMask andNot(LaneMask a, LaneMask b) { return {_mm_andnot_pd(b.v, a.v)}; }
 // Where the mask is set ifSet, elsewhere ifClear: a bitwise choice, no arithmetic.
+// A mask lane is all ones or all zeros, so the blend's sign test picks the same.
 inline Lanes select(LaneMask m, Lanes ifSet, Lanes ifClear) {
+#if defined(__SSE4_1__)
+    return Lanes(_mm_blendv_pd(ifClear.v, ifSet.v, m.v));
+#else
     return Lanes(_mm_or_pd(_mm_and_pd(m.v, ifSet.v), _mm_andnot_pd(m.v, ifClear.v)));
+#endif
 }
 // The first lane in both lanes; the two lanes exchanged; the first lanes of a and b.
 inline Lanes firstInBoth(Lanes x) { return Lanes(_mm_unpacklo_pd(x.v, x.v)); }
