@@ -128,10 +128,10 @@ struct StripPair {
             x[f] = Lanes(Policy::first(inLeft[f], inRight[f]), Policy::second(inLeft[f], inRight[f]));
         StripChain<Lanes, Factor> chain{units, settings, clipped, meters, idle};
         inPass([&] { chain.upsample(x, frames, audio, ahead); });
-        inPass([&] { chain.detect(frames, audio, gain, filtered, sideChain); });
         inPass([&] {
-            chain.output(
-                frames, audio, gain, wetPath, ahead, lastGain, y, [](Lanes d) { return linkLanes<Policy>(d); },
+            chain.detectAndOutput(
+                frames, audio, gain, filtered, sideChain, wetPath, ahead, lastGain, y,
+                [](Lanes d) { return linkLanes<Policy>(d); },
                 [](LimiterOf<Lanes>& l) {
                     if (Policy::linksLimiters) linkLimiterLanes(l);
                 });

@@ -146,8 +146,11 @@ struct StripChain {
 
     // The side-chain detector on `audio`: its values into `gain`; the input
     // meter shows each frame's last side-chain value. `filtered` and `sideChain`
-    // are scratch.
-    PELTA_STEP void detect(uint32_t frames, const S* audio, S* gain, S* filtered, S* sideChain) {
+    // are scratch. `after` are stages that follow the detector's in the same
+    // skewed run (the paired path's gain stages), each a sub-sample behind the one
+    // before it as the detector's own are.
+    template <typename... After>
+    PELTA_STEP void detect(uint32_t frames, const S* audio, S* gain, S* filtered, S* sideChain, After&... after) {
         const uint32_t n = frames * Factor;
         {
             Held<BiquadOf<S>, kSkewed> rectifier(u.rectifierLowPass);
@@ -160,10 +163,11 @@ struct StripChain {
                 Held<BiquadOf<S>, kSkewed> low(u.sidechainHighPass[0]), high(u.sidechainHighPass[1]);
                 runStages<kSkewed>(
                     n, [&](uint32_t i) { filtered[i] = low.unit.run(audio[i]); },
-                    [&](uint32_t i) { sideChain[i] = high.unit.run(filtered[i]); }, rectify, follow);
+                    [&](uint32_t i) { sideChain[i] = high.unit.run(filtered[i]); }, rectify, follow, after...);
             } else {
                 Held<BiquadOf<S>, kSkewed> shelf(u.sidechainShelf);
-                runStages<kSkewed>(n, [&](uint32_t i) { sideChain[i] = shelf.unit.run(audio[i]); }, rectify, follow);
+                runStages<kSkewed>(n, [&](uint32_t i) { sideChain[i] = shelf.unit.run(audio[i]); }, rectify, follow,
+                                   after...);
             }
         }
         if (!set.meterShowsGain)
@@ -180,29 +184,54 @@ struct StripChain {
     template <typename Link, typename LimiterLink>
     PELTA_STEP void output(uint32_t frames, const S* audio, S* gain, S* wetPath, const S* ahead, S* lastGain,
                            S* out, Link link, LimiterLink linkLimiters) {
-        const uint32_t n = frames * Factor;
-        {
-            Held<GainCurveOf<S>, kSkewed> curve(u.curve);
-            Held<EnvelopeFollowerOf<S>, kSkewed> envelope(u.gainEnvelope);
-            Held<LimiterOf<S>, kSkewed> limiter(u.limiter);
-            runStages<kSkewed>(
-                n, [&](uint32_t i) { gain[i] = staticGain(curve.unit, link(gain[i])); },
-                [&](uint32_t i) {
-                    const S meterGain = 2.0 - envelope.unit.run(2.0 - gain[i]);
-                    if (i % Factor == Factor - 1) lastGain[i / Factor] = meterGain;
-                    wetPath[i] = audio[i] * meterGain;
-                },
-                [&](uint32_t i) {
-                    if (set.saturate) wetPath[i] = applySaturation(set.drive, clipped, wetPath[i]);
-                },
-                [&](uint32_t i) {
-                    if (!set.limitPre) return;
-                    if (idle.any && i % Factor == 0) limiter.unit.relaxWhere(idle.lanes);
-                    wetPath[i] = limiter.unit.run(ahead[i / Factor] * gain[i], wetPath[i]);
-                    if (i % Factor == Factor - 1) linkLimiters(limiter.unit);
-                });
-        }
+        withGainStages(audio, gain, wetPath, ahead, lastGain, link, linkLimiters,
+                       [&](auto&... stage) { runStages<kSkewed>(frames * Factor, stage...); });
+        mixAndLower(frames, audio, gain, wetPath, ahead, lastGain, out, linkLimiters);
+    }
 
+    // The detector and the output stage of the paired path: the detector's
+    // stages and the gain stages in one skewed run, so that the recursions of
+    // both followers and of the limiter overlap; then the mix and downsampling.
+    template <typename Link, typename LimiterLink>
+    PELTA_STEP void detectAndOutput(uint32_t frames, const S* audio, S* gain, S* filtered, S* sideChain,
+                                    S* wetPath, const S* ahead, S* lastGain, S* out, Link link,
+                                    LimiterLink linkLimiters) {
+        withGainStages(audio, gain, wetPath, ahead, lastGain, link, linkLimiters,
+                       [&](auto&... stage) { detect(frames, audio, gain, filtered, sideChain, stage...); });
+        mixAndLower(frames, audio, gain, wetPath, ahead, lastGain, out, linkLimiters);
+    }
+
+    // The gain stages (curve, follower, saturation, the limiter before the mix)
+    // handed to `run` with the units they hold.
+    template <typename Link, typename LimiterLink, typename Run>
+    PELTA_STEP void withGainStages(const S* audio, S* gain, S* wetPath, const S* ahead, S* lastGain, Link link,
+                                   LimiterLink linkLimiters, Run&& run) {
+        Held<GainCurveOf<S>, kSkewed> curve(u.curve);
+        Held<EnvelopeFollowerOf<S>, kSkewed> envelope(u.gainEnvelope);
+        Held<LimiterOf<S>, kSkewed> limiter(u.limiter);
+        auto curveStep = [&](uint32_t i) { gain[i] = staticGain(curve.unit, link(gain[i])); };
+        auto followStep = [&](uint32_t i) {
+            const S meterGain = 2.0 - envelope.unit.run(2.0 - gain[i]);
+            if (i % Factor == Factor - 1) lastGain[i / Factor] = meterGain;
+            wetPath[i] = audio[i] * meterGain;
+        };
+        auto saturateStep = [&](uint32_t i) {
+            if (set.saturate) wetPath[i] = applySaturation(set.drive, clipped, wetPath[i]);
+        };
+        auto limitStep = [&](uint32_t i) {
+            if (!set.limitPre) return;
+            if (idle.any && i % Factor == 0) limiter.unit.relaxWhere(idle.lanes);
+            wetPath[i] = limiter.unit.run(ahead[i / Factor] * gain[i], wetPath[i]);
+            if (i % Factor == Factor - 1) linkLimiters(limiter.unit);
+        };
+        run(curveStep, followStep, saturateStep, limitStep);
+    }
+
+    // Scoop and mix, the limiter after the mix, downsampling into `out`.
+    template <typename LimiterLink>
+    PELTA_STEP void mixAndLower(uint32_t frames, const S* audio, const S* gain, S* wetPath, const S* ahead,
+                                const S* lastGain, S* out, LimiterLink linkLimiters) {
+        const uint32_t n = frames * Factor;
         // Scoop and mix; the mixed signal replaces the wet path.
         if (set.scoopOn) {
             Held<ScoopEqOf<S>, kSkewed> scoopWet(u.scoopWet), scoopDry(u.scoopDry);
