@@ -9,29 +9,32 @@
 #include "channel_processor.h"
 #include "saturation.h"
 
-// Runs stage k on sub-sample t - k for t = 0, 1, ...: each stage works one
-// sub-sample behind the one before it, so the stages of one step do not wait on
-// each other and the processor runs their recursions side by side. Each stage
-// still takes its own sub-samples in order, each after its predecessor has. The
-// first and last steps, with stages out of range, are the edges. A frame of one
-// channel is too short to gain from it: its sub-samples go through the stages
-// one after the other.
+// Runs stage k on sub-sample t - k * kStageLag for t = 0, 1, ...: each stage
+// works kStageLag sub-samples behind the one before it, so the stages of one step
+// do not wait on each other and the processor runs their recursions side by
+// side; the lag of two steps gives each stage's result time to arrive before the
+// next stage takes it. Each stage still takes its own sub-samples in order, each
+// after its predecessor has. The first and last steps, with stages out of range,
+// are the edges. A frame of one channel is too short to gain from it: its
+// sub-samples go through the stages one after the other.
+constexpr uint32_t kStageLag = 2;
+
 template <bool Skewed, typename... Stage>
 PELTA_STEP void runStages(uint32_t n, Stage&&... stage) {
     if constexpr (Skewed) {
-        constexpr uint32_t depth = sizeof...(Stage);
+        constexpr uint32_t span = (sizeof...(Stage) - 1) * kStageLag;
         uint32_t t = 0;
         auto stepChecked = [&]() {
             uint32_t k = 0;
-            ((t >= k && t - k < n ? stage(t - k) : void(), ++k), ...);
+            ((t >= k && t - k < n ? stage(t - k) : void(), k += kStageLag), ...);
         };
         auto step = [&]() {
             uint32_t k = 0;
-            (stage(t - k++), ...);
+            ((stage(t - k), k += kStageLag), ...);
         };
-        for (; t + 1 < depth && t < n; ++t) stepChecked();
+        for (; t < span && t < n; ++t) stepChecked();
         for (; t < n; ++t) step();
-        for (; t + 1 < n + depth; ++t) stepChecked();
+        for (; t < n + span; ++t) stepChecked();
     } else {
         for (uint32_t i = 0; i < n; ++i) (stage(i), ...);
     }
