@@ -126,10 +126,11 @@ struct StripPair {
         Lanes x[kChunk / Factor], ahead[kChunk / Factor], lastGain[kChunk / Factor], y[kChunk / Factor];
         for (uint32_t f = 0; f < frames; ++f)
             x[f] = Lanes(Policy::first(inLeft[f], inRight[f]), Policy::second(inLeft[f], inRight[f]));
-        StripChain<Lanes, Factor> chain{units, settings, clipped, meters, idle};
-        inPass([&] { chain.upsample(x, frames, audio, ahead); });
+        // Each pass makes its own chain (see StripChain).
+        using Chain = StripChain<Lanes, Factor>;
+        inPass([&] { Chain{units, settings, clipped, meters, idle}.upsample(x, frames, audio, ahead); });
         inPass([&] {
-            chain.detectAndOutput(
+            Chain{units, settings, clipped, meters, idle}.detectAndOutput(
                 frames, audio, gain, filtered, sideChain, wetPath, ahead, lastGain, y,
                 [](Lanes d) { return linkLanes<Policy>(d); },
                 [](LimiterOf<Lanes>& l) {

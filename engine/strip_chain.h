@@ -126,11 +126,14 @@ struct Held<U, false> {
 template <typename S, uint32_t Factor>
 struct StripChain {
     static constexpr bool kSkewed = SampleKind<S>::lanes > 1;
+    // The settings and the idle lanes are copies, so that a pass that makes its
+    // chain knows that its stores through the stage arrays leave them alone and
+    // keeps them in registers.
     StripUnits<S>& u;
-    const StripSettings<S>& set;
+    const StripSettings<S> set;
     FlagOf<S>& clipped;
     const StripMeters<S>& meters;
-    const IdleLane<S>& idle;
+    const IdleLane<S> idle;
 
     void showMeter(S level) { meters.show(u.meterLowPass.run(level)); }
 
