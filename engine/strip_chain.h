@@ -135,7 +135,9 @@ struct StripChain {
     const StripMeters<S>& meters;
     const IdleLane<S> idle;
 
-    void showMeter(S level) { meters.show(u.meterLowPass.run(level)); }
+    // The meter's smoothing of `level` through `lowPass`, held by the loop that
+    // feeds it, so that its recursion stays out of memory.
+    PELTA_STEP void showMeter(BiquadOf<S>& lowPass, S level) { meters.show(lowPass.run(level)); }
 
     // Input gain and upsampling of `frames` inputs into `audio`; `ahead` the
     // newest input of each, two samples ahead of its audio: the limiter's look-ahead.
@@ -176,9 +178,11 @@ struct StripChain {
                                    after...);
             }
         }
-        if (!set.meterShowsGain)
+        if (!set.meterShowsGain) {
+            Held<BiquadOf<S>, kSkewed> meter(u.meterLowPass);
             for (uint32_t f = 0; f < frames; ++f)
-                showMeter(magnitude(idle.unlessIdle(sideChain[f * Factor + Factor - 1])) * kInputMeterGain);
+                showMeter(meter.unit, magnitude(idle.unlessIdle(sideChain[f * Factor + Factor - 1])) * kInputMeterGain);
+        }
     }
 
     // The detector link (`link`), the curve's gain, the follower, which tracks
@@ -267,9 +271,10 @@ struct StripChain {
         meters.showActivity(u.limiter.activity);
 
         Held<DownsamplerOf<S>, kSkewed> downsampler(u.downsampler);
+        Held<BiquadOf<S>, kSkewed> meter(u.meterLowPass);
         for (uint32_t f = 0; f < frames; ++f) {
             out[f] = downsampler.unit.template run<Factor>(wetPath + f * Factor);
-            if (set.meterShowsGain) showMeter(lastGain[f]);
+            if (set.meterShowsGain) showMeter(meter.unit, lastGain[f]);
         }
     }
 };
