@@ -10,16 +10,15 @@
 // The per-sub-sample steps of the lane records are small but many; a run of
 // frames calls them from one long function, where the compiler's size limits
 // would otherwise leave them as calls that pass the filters' state through memory.
-// For the same reason a loop of such steps can have them all inlined into its
-// body (PELTA_FLATTEN), and its rarely run edges kept out of line (PELTA_EDGE).
+// Each pass of a paired run is a function of its own with everything it calls
+// inlined (PELTA_PASS): the units it holds in locals never leave it, so the
+// compiler can keep their state in registers.
 #if defined(__GNUC__)
 #define PELTA_STEP inline __attribute__((always_inline))
-#define PELTA_FLATTEN __attribute__((flatten))
-#define PELTA_EDGE __attribute__((noinline))
+#define PELTA_PASS __attribute__((noinline, flatten))
 #else
 #define PELTA_STEP inline
-#define PELTA_FLATTEN
-#define PELTA_EDGE
+#define PELTA_PASS
 #endif
 
 #include <cstdint>
@@ -29,6 +28,9 @@
 #if !defined(PELTA_PLAIN_LANES) && \
     (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #include <emmintrin.h>
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
 #define PELTA_LANES_SSE2 1
 #endif
 
@@ -84,8 +86,13 @@ inline LaneMask operator&(LaneMask a, LaneMask b) { return {_mm_and_pd(a.v, b.v)
 // Lanes where a holds and b does not.
 inline LaneMask andNot(LaneMask a, LaneMask b) { return {_mm_andnot_pd(b.v, a.v)}; }
 // Where the mask is set ifSet, elsewhere ifClear: a bitwise choice, no arithmetic.
+// A mask lane is all ones or all zeros, so the blend's sign test picks the same.
 inline Lanes select(LaneMask m, Lanes ifSet, Lanes ifClear) {
+#if defined(__SSE4_1__)
+    return Lanes(_mm_blendv_pd(ifClear.v, ifSet.v, m.v));
+#else
     return Lanes(_mm_or_pd(_mm_and_pd(m.v, ifSet.v), _mm_andnot_pd(m.v, ifClear.v)));
+#endif
 }
 // The first lane in both lanes; the two lanes exchanged; the first lanes of a and b.
 inline Lanes firstInBoth(Lanes x) { return Lanes(_mm_unpacklo_pd(x.v, x.v)); }

@@ -52,14 +52,23 @@ struct RestingStrip {
     }
 };
 
-// Sub-samples per chunk of a run: as fast as longer chunks, and the stage arrays
-// take about 18 KB of the audio thread's stack.
-constexpr uint32_t kChunk = 128;
+// Sub-samples per chunk of a run. At 4x and 8x a chunk of 256 spreads what each
+// pass costs once per chunk (loading and storing its units, its skewed edges)
+// over more sub-samples; below, 128 are as fast as longer chunks. The stage
+// arrays take at most about 24 KB of the audio thread's stack.
+template <uint32_t Factor>
+constexpr uint32_t kChunk = Factor >= 4 ? 256 : 128;
 
 // Loading both strips into lanes and storing them back costs more than one frame
 // through the one-strip path, so a lone open frame (a host's one-frame block) goes
 // that way.
 constexpr uint32_t kShortestRun = 2;
+
+// One pass of a chunk, in a function of its own.
+template <typename Pass>
+PELTA_PASS void inPass(Pass&& pass) {
+    pass();
+}
 
 // Both strips' units and settings in lanes for a run of frames.
 struct StripPair {
@@ -110,24 +119,28 @@ struct StripPair {
         latch(*clipFlags[1], clipped & 2);
     }
 
-    // Up to kChunk sub-samples of frames through the strip's stages, stage by
+    // Up to kChunk<Factor> sub-samples of frames through the strip's stages, stage by
     // stage: each stage's loop is short, so the processor overlaps its steps
     // across sub-samples, and only the filters' own recursions stay serial. Every
     // lane takes exactly the one-strip steps in the same order.
     template <typename Policy, uint32_t Factor>
     void runChunk(const double* inLeft, const double* inRight, double* outLeft, double* outRight, uint32_t frames) {
-        Lanes audio[kChunk], filtered[kChunk], sideChain[kChunk], gain[kChunk], wetPath[kChunk];
-        Lanes x[kChunk / Factor], ahead[kChunk / Factor], lastGain[kChunk / Factor], y[kChunk / Factor];
+        constexpr uint32_t n = kChunk<Factor>, perFrame = n / Factor;
+        Lanes audio[n], filtered[n], sideChain[n], gain[n], wetPath[n];
+        Lanes x[perFrame], ahead[perFrame], lastGain[perFrame], y[perFrame];
         for (uint32_t f = 0; f < frames; ++f)
             x[f] = Lanes(Policy::first(inLeft[f], inRight[f]), Policy::second(inLeft[f], inRight[f]));
-        StripChain<Lanes, Factor> chain{units, settings, clipped, meters, idle};
-        chain.upsample(x, frames, audio, ahead);
-        chain.detect(frames, audio, gain, filtered, sideChain);
-        chain.output(
-            frames, audio, gain, wetPath, ahead, lastGain, y, [](Lanes d) { return linkLanes<Policy>(d); },
-            [](LimiterOf<Lanes>& l) {
-                if (Policy::linksLimiters) linkLimiterLanes(l);
-            });
+        // Each pass makes its own chain (see StripChain).
+        using Chain = StripChain<Lanes, Factor>;
+        inPass([&] { Chain{units, settings, clipped, meters, idle}.upsample(x, frames, audio, ahead); });
+        inPass([&] {
+            Chain{units, settings, clipped, meters, idle}.detectAndOutput(
+                frames, audio, gain, filtered, sideChain, wetPath, ahead, lastGain, y,
+                [](Lanes d) { return linkLanes<Policy>(d); },
+                [](LimiterOf<Lanes>& l) {
+                    if (Policy::linksLimiters) linkLimiterLanes(l);
+                });
+        });
         for (uint32_t f = 0; f < frames; ++f) {
             Lanes out = y[f];
             if (Policy::decodesMidSide) {
@@ -174,8 +187,9 @@ uint32_t runPaired(StereoEngine& engine, const double* inLeft, const double* inR
     std::optional<RestingStrip> resting;
     if (oneIdle) resting.emplace(idleChannel, passThrough);
     StripPair pair(engine, kind0 == GateStep::idle, kind1 == GateStep::idle, passThrough);
-    for (uint32_t start = 0; start < run; start += kChunk / Factor) {
-        const uint32_t frames = run - start < kChunk / Factor ? run - start : kChunk / Factor;
+    constexpr uint32_t chunkFrames = kChunk<Factor> / Factor;
+    for (uint32_t start = 0; start < run; start += chunkFrames) {
+        const uint32_t frames = run - start < chunkFrames ? run - start : chunkFrames;
         pair.template runChunk<Policy, Factor>(inLeft + start, inRight + start, outLeft + start, outRight + start, frames);
     }
     pair.store();
