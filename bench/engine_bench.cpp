@@ -161,14 +161,21 @@ void BM_CompressingScooped(benchmark::State& state) {
         benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// BM_Compressing in "Stereo" on the baseline path, the wider ones forced off
-// (BM_Compressing takes the widest path the processor has).
-void BM_BaselinePath(benchmark::State& state) {
+// BM_Compressing in "Stereo" on one path, the others forced off (BM_Compressing
+// takes the widest path the processor has).
+void onPath(benchmark::State& state, LanePath path) {
+    if (!lanePathAvailable(path)) {
+        state.SkipWithError("this processor cannot run the path");
+        return;
+    }
     const LanePath chosen = lanePathInUse();
-    useLanePath(LanePath::baseline);
+    useLanePath(path);
     run(state, working(), 0);
     useLanePath(chosen);
 }
+void BM_BaselinePath(benchmark::State& state) { onPath(state, LanePath::baseline); }
+void BM_Avx2Path(benchmark::State& state) { onPath(state, LanePath::avx2); }
+void BM_Avx512Path(benchmark::State& state) { onPath(state, LanePath::avx512); }
 void BM_FallingSilent(benchmark::State& state) { run(state, fallingSilent(), 4); }
 void BM_LeftOnly(benchmark::State& state) { run(state, leftOnly(), 4); }
 void BM_ConstantDenormal(benchmark::State& state) { run(state, constantDenormal(), 0); }
@@ -186,6 +193,8 @@ void stereoFactors(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Compressing)->Apply(modesAndFactors);
 BENCHMARK(BM_BaselinePath)->Apply(stereoFactors);
+BENCHMARK(BM_Avx2Path)->Apply(stereoFactors);
+BENCHMARK(BM_Avx512Path)->Apply(stereoFactors);
 BENCHMARK(BM_CompressingScooped)->Apply(stereoFactors);
 BENCHMARK(BM_FallingSilent)->Args({6, 4})->ArgNames({"mode", "x"});
 BENCHMARK(BM_LeftOnly)->Apply(modesAndFactors);

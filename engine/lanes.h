@@ -38,7 +38,9 @@
 // translation unit built for a wider one (with the same lanes, in wider
 // encodings) instantiates every unit under names of its own: the linker can
 // never take its copy of a function for the baseline's.
-#if defined(PELTA_LANES_AVX2)
+#if defined(PELTA_LANES_AVX512)
+#define PELTA_LANES_NS lanes_avx512
+#elif defined(PELTA_LANES_AVX2)
 #define PELTA_LANES_NS lanes_avx2
 #elif PELTA_LANES_SSE2
 #define PELTA_LANES_NS lanes_sse2

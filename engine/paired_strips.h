@@ -15,13 +15,17 @@ uint32_t processPairedFrames(StereoEngine& engine, const double* inLeft, const d
                              double* outRight, uint32_t frames);
 
 // The paths: the baseline's two SSE2 lanes (or plain doubles), and the same
-// lanes in AVX2's encodings where the build has that path.
+// lanes in AVX2's and in AVX-512's encodings where the build has those paths.
 uint32_t processPairedFramesBaseline(StereoEngine& engine, const double* inLeft, const double* inRight,
                                      double* outLeft, double* outRight, uint32_t frames);
 uint32_t processPairedFramesAvx2(StereoEngine& engine, const double* inLeft, const double* inRight,
                                  double* outLeft, double* outRight, uint32_t frames);
+uint32_t processPairedFramesAvx512(StereoEngine& engine, const double* inLeft, const double* inRight,
+                                   double* outLeft, double* outRight, uint32_t frames);
 
-enum class LanePath : int32_t { baseline = 0, avx2 = 1 };
+enum class LanePath : int32_t { baseline = 0, avx2 = 1, avx512 = 2 };
+constexpr LanePath kLanePaths[] = {LanePath::baseline, LanePath::avx2, LanePath::avx512};
+const char* lanePathName(LanePath path);
 // Whether this build has the path and this processor can run it.
 bool lanePathAvailable(LanePath path);
 // The path processPairedFrames takes from now on; for tests, which run every

@@ -1,28 +1,33 @@
-# The AVX2 build of the paired path defines nothing that another translation unit
-# could also define: besides its entry, every symbol it does not keep to itself
-# is an instantiation on its own lane types. Otherwise the linker could pick its
-# AVX2 copy of a shared inline function for the baseline path.
+# A wider build of the paired path (PATH: avx2 or avx512) defines nothing that
+# another translation unit could also define: besides its entry, every symbol it
+# does not keep to itself is an instantiation on its own lane types. Otherwise
+# the linker could pick its copy of a shared inline function for the baseline path.
 string(REPLACE "|" ";" objects "${OBJECTS}")
-list(FILTER objects INCLUDE REGEX "paired_strips_avx2\\.cpp\\.o(bj)?$")
+list(FILTER objects INCLUDE REGEX "paired_strips_${PATH}\\.cpp\\.o(bj)?$")
 list(LENGTH objects count)
 if(NOT count EQUAL 1)
-  message(FATAL_ERROR "no object of the AVX2 path among ${OBJECTS}")
+  message(FATAL_ERROR "no object of the ${PATH} path among ${OBJECTS}")
 endif()
 execute_process(COMMAND ${NM} --defined-only ${objects} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "nm failed on ${objects}")
 endif()
+if(PATH STREQUAL "avx2")
+  set(entry processPairedFramesAvx2)
+else()
+  set(entry processPairedFramesAvx512)
+endif()
 string(REGEX MATCHALL "[0-9a-f]+ [A-Z] [^\n]+" shared "${symbols}")
 set(foreign "")
 foreach(line IN LISTS shared)
   string(REGEX REPLACE "^[0-9a-f]+ [A-Z] " "" name "${line}")
-  if(name MATCHES "lanes_avx2" OR name MATCHES "processPairedFramesAvx2" OR name STREQUAL "DW.ref.__gxx_personality_v0")
+  if(name MATCHES "lanes_${PATH}" OR name MATCHES "${entry}" OR name STREQUAL "DW.ref.__gxx_personality_v0")
     continue()
   endif()
   list(APPEND foreign "${name}")
 endforeach()
 if(foreign)
-  message(FATAL_ERROR "the AVX2 path defines shared symbols: ${foreign}")
+  message(FATAL_ERROR "the ${PATH} path defines shared symbols: ${foreign}")
 endif()
 list(LENGTH shared checked)
 message(STATUS "${checked} symbols, all its own")

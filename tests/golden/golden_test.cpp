@@ -37,10 +37,10 @@ TEST(Golden, EveryCaseMatchesTheCommittedChecksum) {
     const std::vector<golden::Case> cases = golden::allCases();
     ASSERT_EQ(table.size(), cases.size()) << "checksums.txt does not list the current cases";
     const LanePath chosen = lanePathInUse();
-    for (LanePath path : {LanePath::baseline, LanePath::avx2}) {
+    for (LanePath path : kLanePaths) {
         if (!lanePathAvailable(path)) continue;
         useLanePath(path);
-        const char* pathName = path == LanePath::baseline ? "baseline" : "avx2";
+        const char* pathName = lanePathName(path);
         int differing = 0;
         for (const golden::Case& c : cases) {
             const auto found = table.find(c.name);
