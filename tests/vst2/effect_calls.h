@@ -13,6 +13,15 @@
 #include "aeffect.h"
 #include "test_host.h"
 
+// The names and labels every build shows a host, written out here rather than
+// read from the parameter table, so that a change to the table shows.
+inline const char* const kParameterNames[21] = {
+    "Filter",   "Thresh.", "Knee",     "Attack",   "Release", "Ratio",    "Limiter",
+    "Makeup",   "MidScoop", "Dry/Wet", "St.mode",  "Oversmpl", "Att.mode", "Input",
+    "Lim.mode", "Sat.mode", "Bypass",  "Render8x", "Dither",  "n/a",      "n/a"};
+inline const char* const kParameterLabels[21] = {"Hz", "dB", "", "ms", "ms", ": 1", "dB", "dB", "dB", "%", "",
+                                                 "",   "",   "dB", "", "", "", "", "", "", ""};
+
 // What a host's buffer holds where the effect wrote nothing.
 constexpr unsigned char kUntouched = 0x7f;
 

@@ -75,15 +75,9 @@ TEST_F(PluginLibrary, TextOpcodesIgnoreNullPointers) {
 }
 
 TEST_F(PluginLibrary, NamesAndLabels) {
-    const char* const names[] = {"Filter",   "Thresh.",  "Knee",     "Attack",  "Release", "Ratio",
-                                 "Limiter",  "Makeup",   "MidScoop", "Dry/Wet", "St.mode", "Oversmpl",
-                                 "Att.mode", "Input",    "Lim.mode", "Sat.mode", "Bypass", "Render8x",
-                                 "Dither",   "n/a",      "n/a"};
-    const char* const labels[] = {"Hz", "dB", "", "ms", "ms", ": 1", "dB", "dB", "dB", "%", "",
-                                  "",   "",   "dB", "", "", "", "", "", "", ""};
     for (int32_t i = 0; i < 21; ++i) {
-        EXPECT_EQ(text(effGetParamName, i, 8), names[i]) << i;
-        EXPECT_EQ(text(effGetParamLabel, i, 8), labels[i]) << i;
+        EXPECT_EQ(text(effGetParamName, i, 8), kParameterNames[i]) << i;
+        EXPECT_EQ(text(effGetParamLabel, i, 8), kParameterLabels[i]) << i;
     }
 }
 

@@ -67,18 +67,12 @@ TEST(PluginDllEntry, BothNamesRefuseHostsThatAnswerNoVersion) {
 }
 
 TEST_F(PluginDll, ParameterNamesLabelsAndDefaults) {
-    const char* const names[] = {"Filter",   "Thresh.",  "Knee",     "Attack",  "Release", "Ratio",
-                                 "Limiter",  "Makeup",   "MidScoop", "Dry/Wet", "St.mode", "Oversmpl",
-                                 "Att.mode", "Input",    "Lim.mode", "Sat.mode", "Bypass", "Render8x",
-                                 "Dither",   "n/a",      "n/a"};
-    const char* const labels[] = {"Hz", "dB", "", "ms", "ms", ": 1", "dB", "dB", "dB", "%", "",
-                                  "",   "",   "dB", "", "", "", "", "", "", ""};
     const char* const shown[] = {"120",   "-10.0", "Harder", "10",  "110", "4.0", "0.0",
                                  "0.0",   "0.0",   "0",      "Stereo", "4x", "sigma", "0",
                                  "Pre",   "Ratio", "Off",    "Off", "High", "0.0", "0.0"};
     for (int32_t i = 0; i < 21; ++i) {
-        EXPECT_EQ(text(effGetParamName, i, 8), names[i]) << i;
-        EXPECT_EQ(text(effGetParamLabel, i, 8), labels[i]) << i;
+        EXPECT_EQ(text(effGetParamName, i, 8), kParameterNames[i]) << i;
+        EXPECT_EQ(text(effGetParamLabel, i, 8), kParameterLabels[i]) << i;
         EXPECT_EQ(display(i), shown[i]) << i;
     }
     EXPECT_EQ(text(effGetParamName, 21, 8), "<untouched>");
