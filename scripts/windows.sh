@@ -46,8 +46,8 @@ if [ ${#missing[@]} -gt 0 ] || [ $need_src -eq 1 ]; then
       grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > "${src_list%.sources}.list"
     fi
   fi
-  apt-get update -qq
-  if [ ${#missing[@]} -gt 0 ]; then apt-get install -y -qq --no-install-recommends "${missing[@]}"; fi
+  apt-get -o DPkg::Lock::Timeout=900 update -qq
+  if [ ${#missing[@]} -gt 0 ]; then apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"; fi
 fi
 
 # libpng for both targets, from Debian's source package, static, into build-win/.
