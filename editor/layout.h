@@ -5,6 +5,7 @@
 // parameter's number as its tag.
 #include <cstdint>
 
+#include "identity.h"
 #include "parameter_info.h"
 
 namespace layout {
@@ -95,7 +96,7 @@ constexpr Place kMeterSourceSwitch{kMeterSourceTag, {463, 178, 493, 208}, kSwitc
 constexpr Place kLimiterLamp{kLimiterLampTag, {462, 68, 492, 97}, kLampBitmap};
 constexpr Place kMeter{kMeterTag, {275, 88, 415, 167}, kMeterBitmap};
 constexpr Rect kVersionLabel{1, 1, 100, 10};
-constexpr const char* kVersionText = " 0.2.168";
+constexpr const char* kVersionText = kEditorVersionLabel;
 // Reaches 5 pixels below the window; only transparent margin is clipped.
 constexpr Place kLanguageButton{kLanguageTag, {613, 481, 641, 509}, kLanguageBitmap};
 constexpr Place kOptionsArrow{kOptionsArrowTag, {3, 488, 13, 502}, kArrowBitmap};

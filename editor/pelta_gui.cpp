@@ -27,7 +27,7 @@ std::atomic<float> languageChoice{-1.0f};
 constexpr float kFilterOnMarker = 1e-6f;
 constexpr uint32_t kMeterPeriodMs = 10;
 constexpr uint32_t kClipHoldMs = 500;
-constexpr int32_t kLastControlledParameter = kDither;
+constexpr int32_t kLastControlledParameter = kNumRealParameters - 1;
 
 CRect toRect(const Rect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
 

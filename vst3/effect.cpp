@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "block_splitter.h"
+#include "parameter_setter.h"
 #include "parameters.h"
 #include "state_format.h"
 #include "view.h"
@@ -40,7 +42,7 @@ Sample64** channelsOf<Sample64>(AudioBusBuffers& bus) {
 
 }  // namespace
 
-Effect::Effect() {
+Effect::Effect() : CoreEditorBridge(core) {
     gui = std::make_unique<PeltaGUI>(*static_cast<EditorEffect*>(this));
     core.setListener(this);
 }
@@ -203,14 +205,11 @@ tresult Effect::process(ProcessData* data) {
         }
     }
 
-    // Each change applies at its sample offset: the block is split there. Between
-    // two points the value steps (no ramp), since each change redesigns filters.
-    // Points at or past the block's end apply after its last sample.
+    // Each change applies at its sample offset: the block is split there.
     const bool doubles = data->symbolicSampleSize == kSample64;
     const bool audio = doubles || data->symbolicSampleSize == kSample32;
-    int32 position = 0;
-    for (;;) {
-        int32 next = frames;
+    const auto applyDue = [&](int32 position) {
+        int32 next = kNoFurtherChange;
         for (int32 q = 0; q < queues; ++q) {
             Cursor& cursor = cursors[q];
             while (cursor.next < cursor.count) {
@@ -220,7 +219,7 @@ tresult Effect::process(ProcessData* data) {
                     cursor.next = cursor.count;
                     break;
                 }
-                if (offset > position && position < frames) {
+                if (offset > position) {
                     next = std::min(next, offset);
                     break;
                 }
@@ -228,15 +227,15 @@ tresult Effect::process(ProcessData* data) {
                 ++cursor.next;
             }
         }
-        if (position >= frames) break;
-        if (audio) {
-            if (doubles)
-                processAudio<Sample64>(*data, position, next);
-            else
-                processAudio<Sample32>(*data, position, next);
-        }
-        position = next;
-    }
+        return next;
+    };
+    runSplitAtChanges(frames, applyDue, [&](int32 from, int32 to) {
+        if (!audio) return;
+        if (doubles)
+            processAudio<Sample64>(*data, from, to);
+        else
+            processAudio<Sample32>(*data, from, to);
+    });
     return audio ? kResultOk : kInvalidArgument;
 }
 
@@ -272,13 +271,8 @@ void Effect::applyHostValue(ParamID id, double value) {
         return;
     }
     const int32_t index = indexOf(id);
-    if (index < 0) return;
-    // Hosts repeat values (Ardour sends every saved value in the first block):
-    // a point that changes nothing redesigns nothing.
-    const bool same = stepCount(index) > 0
-                          ? toPlain(index, value) == core.parameter(index).valueIndex()
-                          : static_cast<float>(std::clamp(value, 0.0, 1.0)) == core.getParameter(index);
-    if (!same) core.setParameter(index, toCore(index, value));
+    // Ardour sends every saved value in the first block.
+    if (index >= 0) setParameterIfChanged(core, index, toCore(index, value));
 }
 
 tresult Effect::setComponentState(IBStream* state) {
@@ -466,10 +460,6 @@ void Effect::releaseEditor() { editorClaimed = false; }
 
 void Effect::parameterChanged(int32_t index, float value) { gui->setParameter(index, value); }
 
-float Effect::parameterValue(int32_t index) { return core.getParameter(index); }
-
-void Effect::parameterDisplay(int32_t index, char* text) { core.parameterDisplay(index, text); }
-
 // The editor's gestures reach the host as edits of the parameter's ID, with the
 // value as the host counts it.
 void Effect::beginGesture(int32_t index) {
@@ -485,16 +475,5 @@ void Effect::changeParameter(int32_t index, float value) {
 void Effect::endGesture(int32_t index) {
     if (handler && index >= 0 && index < kNumRealParameters) handler->endEdit(static_cast<ParamID>(index));
 }
-
-EditorEffect::MeterReading Effect::meterReading() {
-    const EffectCore::MeterReading reading = core.meterReading();
-    return {reading.level, reading.limiterActivity};
-}
-
-bool Effect::takeClipFlags() { return core.takeClipFlags(); }
-
-void Effect::setMeterShowsGain(bool showsGain) { core.setMeterShowsGain(showsGain); }
-
-os::RecursiveLock& Effect::effectLock() { return core.effectLock(); }
 
 }  // namespace pelta3

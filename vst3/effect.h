@@ -6,15 +6,17 @@
 #include <cstdint>
 #include <memory>
 
-#include "editor_effect.h"
+#include "editor_bridge.h"
 #include "effect_core.h"
+#include "identity.h"
 #include "pelta_gui.h"
 #include "vst3_abi.h"
 
 namespace pelta3 {
 
 // The class ID hosts and sessions know Pelta by; it never changes.
-constexpr vst3::Uid kEffectClassId = vst3::Uid::fromWords(0x50454C33, 0xA1C64D2B, 0x8E5F1D07, 0x3B92C6E4);
+constexpr vst3::Uid kEffectClassId = vst3::Uid::fromWords(kVst3ClassIdWords[0], kVst3ClassIdWords[1],
+                                                           kVst3ClassIdWords[2], kVst3ClassIdWords[3]);
 
 class Effect final : public vst3::IComponent,
                      public vst3::IAudioProcessor,
@@ -23,7 +25,7 @@ class Effect final : public vst3::IComponent,
                      public vst3::IUnitInfo,
                      public vst3::IProcessContextRequirements,
                      private EffectCore::Listener,
-                     private EditorEffect {
+                     private CoreEditorBridge {
 public:
     // Starts with one reference. Throws std::bad_alloc.
     Effect();
@@ -128,15 +130,9 @@ private:
     void processAudio(vst3::ProcessData& data, vst3::int32 from, vst3::int32 to);
 
     void parameterChanged(int32_t index, float value) override;
-    float parameterValue(int32_t index) override;
-    void parameterDisplay(int32_t index, char* text) override;
     void beginGesture(int32_t index) override;
     void changeParameter(int32_t index, float value) override;
     void endGesture(int32_t index) override;
-    MeterReading meterReading() override;
-    bool takeClipFlags() override;
-    void setMeterShowsGain(bool showsGain) override;
-    os::RecursiveLock& effectLock() override;
 
     std::atomic<vst3::uint32> references{1};
     std::atomic<int32_t> initializations{0};
