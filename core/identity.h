@@ -35,5 +35,6 @@ inline constexpr const char* kLv2PluginUri = "urn:pelta-audio:pelta";
 inline constexpr const char* kLv2UiUri = "urn:pelta-audio:pelta:ui";
 inline constexpr int32_t kLv2MinorVersion = 2;
 inline constexpr int32_t kLv2MicroVersion = 0;
-// CLAP: the descriptor's ID.
+// CLAP: the descriptor's ID, and the program change's parameter ID (as in VST3).
 inline constexpr const char* kClapPluginId = "pelta-audio.pelta";
+inline constexpr uint32_t kClapProgramParameterId = 1000;

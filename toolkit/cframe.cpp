@@ -184,6 +184,8 @@ CPoint CFrame::getCurrentMouseLocation() const {
 
 uintptr_t CFrame::getNativeHandle() const { return window ? window->nativeHandle() : 0; }
 
+int CFrame::getEventDescriptor() const { return window ? window->eventDescriptor() : -1; }
+
 void CFrame::onMouseDown(const CPoint& where, int32_t buttons) {
     Dispatch dispatch(*this);
     if (!valid) return;

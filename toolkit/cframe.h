@@ -67,6 +67,8 @@ public:
     // The child window's handle in the window system (an X11 Window id, an HWND);
     // 0 offscreen.
     uintptr_t getNativeHandle() const;
+    // The window's event descriptor (see PlatformWindow), or -1.
+    int getEventDescriptor() const;
 
     // Events, in window pixels, from the window backend or a test. Each takes the
     // lock. A button press goes to the topmost mouse-enabled view under the

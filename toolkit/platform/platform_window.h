@@ -27,6 +27,9 @@ public:
     // The window system's own handle of the child window (an X11 Window id, an
     // HWND), for hosts that embed the editor by its window.
     virtual uintptr_t nativeHandle() const = 0;
+    // A file descriptor that turns readable when events wait (the X connection),
+    // for hosts that watch it; -1 where the window system has none.
+    virtual int eventDescriptor() const { return -1; }
 };
 
 // A child window of parent, width x height pixels, shown at once; null when the

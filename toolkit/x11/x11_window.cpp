@@ -180,6 +180,7 @@ public:
     }
 
     uintptr_t nativeHandle() const override { return static_cast<uintptr_t>(window); }
+    int eventDescriptor() const override { return ConnectionNumber(display); }
 
 private:
     void handle(CFrame& frame, XEvent& event) {
