@@ -19,6 +19,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clap_abi.h"
@@ -157,6 +158,19 @@ std::string topLevelNames(Display* display) {
     return out;
 }
 
+// What a window manager sends when the user closes a window.
+void closeWindow(Display* display, Window window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XFlush(display);
+}
+
 // A top-level window whose title holds text.
 Window topLevelNamed(Display* display, const std::string& text) {
     for (Window w : childrenOf(display, DefaultRootWindow(display)))
@@ -200,8 +214,9 @@ bool findPluginLamp(Display* display, Window mainWindow, int& x, int& y) {
 
 // The plain value Qtractor saved for the parameter of that name, or NaN.
 double savedParameter(const std::string& session, const std::string& name) {
-    const std::regex param("<param name=\"" + std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-                           "\" index=\"[0-9]+\">([^<]*)</param>");
+    // Qt writes the attributes in any order.
+    const std::regex param("<param [^>]*name=\"" + std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                           "\"[^>]*>([^<]*)</param>");
     std::smatch m;
     return std::regex_search(session, m, param) ? std::atof(m[1].str().c_str()) : std::nan("");
 }
@@ -259,20 +274,52 @@ TEST(QtractorSession, LoadsPeltaOpensTheEditorAndSavesADrag) {
         "XDG_CACHE_HOME=" + (home / ".cache").string(), "XDG_RUNTIME_DIR=" + home.string(),
         "JACK_DEFAULT_SERVER=" + server, "JACK_NO_AUDIO_RESERVATION=1", "JACK_NO_START_SERVER=1",
         "CLAP_PATH=" + clapFolder.string(), "LC_ALL=C"};
+    // JACK runs a few servers per user at most, and servers starting at the same
+    // moment can trip over each other: while other tests hold them or start
+    // theirs, this one tries again.
     Child jackd;
-    jackd.start({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "512"}, environment,
-                (scratch.path / "jackd.log").string());
-    Child waiter;
-    waiter.start({"jack_wait", "-w", "-t", "10"}, environment, (scratch.path / "wait.log").string());
-    ASSERT_EQ(waiter.wait(15000ms), 0) << "JACK's dummy server did not start:\n" << jackd.output();
+    bool started = false;
+    for (int attempt = 0; attempt < 20 && !started; ++attempt) {
+        jackd.start({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "512"}, environment,
+                    (scratch.path / "jackd.log").string());
+        Child waiter;
+        waiter.start({"jack_wait", "-w", "-t", "10"}, environment, (scratch.path / "wait.log").string());
+        started = waiter.wait(15000ms) == 0;
+        if (started) break;
+        kill(jackd.pid, SIGTERM);
+        jackd.wait(15000ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500 + 100 * (getpid() % 10)));
+    }
+    ASSERT_TRUE(started) << "JACK's dummy server did not start:\n" << jackd.output();
+    // Stopped with time to leave JACK's registry of servers: one killed keeps
+    // its place there for good.
+    struct StopServer {
+        Child& server;
+        ~StopServer() {
+            if (server.pid <= 0) return;
+            kill(server.pid, SIGTERM);
+            server.wait(15000ms);
+        }
+    } stopServer{jackd};
 
     std::vector<std::string> qtractorEnvironment = environment;
     qtractorEnvironment.push_back(std::string("LD_PRELOAD=") + PELTA_SEQUENCER_STAND_IN);
+    // Qtractor's connection to JACK fails now and then while other servers start
+    // (it then shows an error and keeps its untitled session): started again then.
     Child qtractor;
-    qtractor.start({"qtractor", session.string()}, qtractorEnvironment, (scratch.path / "qtractor.log").string());
     Window mainWindow = 0;
-    ASSERT_TRUE(waitFor([&] { return (mainWindow = topLevelNamed(display, session.string())) != 0; }, 20000ms))
-        << "Qtractor showed no window for the session; windows:" << topLevelNames(display) << "\n" << qtractor.output();
+    for (int attempt = 0; attempt < 3 && !mainWindow; ++attempt) {
+        qtractor.start({"qtractor", session.string()}, qtractorEnvironment, (scratch.path / "qtractor.log").string());
+        waitFor([&] {
+            mainWindow = topLevelNamed(display, session.string());
+            return mainWindow != 0 || topLevelNamed(display, "Error") != 0;
+        }, 20000ms);
+        if (mainWindow) break;
+        kill(qtractor.pid, SIGKILL);
+        qtractor.wait(5000ms);
+    }
+    ASSERT_NE(mainWindow, 0u) << "Qtractor showed no window for the session; windows:" << topLevelNames(display) << "\n"
+                              << qtractor.output();
     // The plug-in is on the track once its lamp shows in the track list.
     int lampX = 0, lampY = 0;
     ASSERT_TRUE(waitFor([&] { return findPluginLamp(display, mainWindow, lampX, lampY); }, 10000ms))
@@ -321,6 +368,21 @@ TEST(QtractorSession, LoadsPeltaOpensTheEditorAndSavesADrag) {
     }, 10000ms)) << "the drag did not reach Qtractor's " << threshold << " (" << before << "):\n" << dragged;
     std::printf("Qtractor saved %s as %g before the drag and %g after it\n", threshold, before,
                 savedParameter(dragged, threshold));
+
+    // Closing the main window of the saved session quits Qtractor, which tears
+    // the plug-in down on the way: no crash, status 0. The drag's last events may
+    // reach Qtractor after a save and mark the session modified again (its title
+    // says so), and then it would ask whether to save: saved until it stays clean.
+    auto cleanSince = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitFor([&] {
+        if (windowName(display, mainWindow).find("modified") == std::string::npos)
+            return std::chrono::steady_clock::now() - cleanSince > 2000ms;
+        saveSession(qtractor, session);
+        cleanSince = std::chrono::steady_clock::now();
+        return false;
+    }, 30000ms)) << windowName(display, mainWindow);
+    closeWindow(display, mainWindow);
+    EXPECT_EQ(qtractor.wait(20000ms), 0) << "windows:" << topLevelNames(display) << "\n" << qtractor.output();
     XCloseDisplay(display);
 }
 
