@@ -61,7 +61,11 @@ void block(Effect& effect, Bytes& in, bool doubles) {
     }
     ProcessData data{};
     data.processMode = in.flag() ? in.range(0, 2) : in.raw<int32>();
-    data.symbolicSampleSize = in.range(0, 15) == 0 ? in.raw<int32>() : doubles ? kSample64 : kSample32;
+    // Any sample size but the other real one: buffers of floats declared as
+    // doubles would be a host's lie that no plug-in can see.
+    const int32 otherSize = doubles ? kSample32 : kSample64;
+    const int32 size = in.range(0, 15) == 0 ? in.raw<int32>() : doubles ? kSample64 : kSample32;
+    data.symbolicSampleSize = size == otherSize ? -1 : size;
     data.numSamples = frames;
     data.numInputs = in.range(0, 7) == 0 ? 0 : 1;
     data.numOutputs = in.range(0, 7) == 0 ? 0 : 1;
