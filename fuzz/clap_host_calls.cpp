@@ -291,6 +291,7 @@ struct Stream {
         int64_t n = self->room(size);
         if (n <= 0) return n;
         n = std::min<int64_t>(n, static_cast<int64_t>(self->bytes.size() - std::min(self->position, self->bytes.size())));
+        if (n == 0) return 0;
         std::memcpy(buffer, self->bytes.data() + self->position, static_cast<size_t>(n));
         self->position += static_cast<size_t>(n);
         return n;
