@@ -152,7 +152,9 @@ std::string pluginDescription(const Bundle& bundle) {
     out << uri(lv2port::kPluginUri) << "\n    a lv2:Plugin , lv2:CompressorPlugin , doap:Project ;\n"
         << "    doap:name \"Pelta\" ;\n"
         << "    doap:maintainer [ foaf:name " << quoted(PELTA_VENDOR) << " ] ;\n"
-        << "    lv2:minorVersion 2 ;\n    lv2:microVersion 0 ;\n"
+        // The micro version rises with a description that keeps the ports; a new
+        // port would come after the others, with the minor version raised.
+        << "    lv2:minorVersion 2 ;\n    lv2:microVersion 1 ;\n"
         << "    ui:ui " << uri(lv2port::kUiUri) << " ;\n"
         << "    pg:mainInput " << uri(groupUri(true)) << " ;\n"
         << "    pg:mainOutput " << uri(groupUri(false)) << " ;\n"
