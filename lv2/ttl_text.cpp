@@ -38,7 +38,8 @@ std::string uri(const std::string& text) { return "<" + text + ">"; }
 
 std::string presetUri(int32_t program) { return std::string(lv2port::kPluginUri) + ":preset:" + std::to_string(program); }
 
-// The stereo input and output groups, under the plug-in's URI as its presets are.
+// The stereo input and output groups, under the plug-in's URI as its presets are;
+// like it, they never change.
 std::string groupUri(bool input) { return std::string(lv2port::kPluginUri) + (input ? ":in" : ":out"); }
 
 bool isSwitch(const ParameterDefinition& d) {
@@ -89,12 +90,20 @@ void controlPort(std::ostringstream& out, int32_t index) {
 
 // Each audio port is a channel of its stereo group, which hosts that take a
 // group as one stereo stream (GStreamer) need.
-void audioPort(std::ostringstream& out, uint32_t index, bool input, bool left, const char* symbol, const char* name) {
-    out << "    [\n        a lv2:AudioPort , " << (input ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n"
-        << "        lv2:index " << index << " ;\n        lv2:symbol " << quoted(symbol) << " ;\n"
-        << "        lv2:name " << quoted(name) << " ;\n"
-        << "        pg:group " << uri(groupUri(input)) << " ;\n"
-        << "        lv2:designation " << (left ? "pg:left" : "pg:right") << " ;\n    ] ,\n";
+struct AudioPort {
+    uint32_t index;
+    bool input;
+    const char* designation;
+    const char* symbol;
+    const char* name;
+};
+
+void audioPort(std::ostringstream& out, const AudioPort& a) {
+    out << "    [\n        a lv2:AudioPort , " << (a.input ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n"
+        << "        lv2:index " << a.index << " ;\n        lv2:symbol " << quoted(a.symbol) << " ;\n"
+        << "        lv2:name " << quoted(a.name) << " ;\n"
+        << "        pg:group " << uri(groupUri(a.input)) << " ;\n"
+        << "        lv2:designation " << a.designation << " ;\n    ] ,\n";
 }
 
 void stereoGroup(std::ostringstream& out, bool input) {
@@ -159,10 +168,13 @@ std::string pluginDescription(const Bundle& bundle) {
         << "    pg:mainInput " << uri(groupUri(true)) << " ;\n"
         << "    pg:mainOutput " << uri(groupUri(false)) << " ;\n"
         << "    lv2:port\n";
-    audioPort(out, lv2port::kInLeft, true, true, "in_l", "In L");
-    audioPort(out, lv2port::kInRight, true, false, "in_r", "In R");
-    audioPort(out, lv2port::kOutLeft, false, true, "out_l", "Out L");
-    audioPort(out, lv2port::kOutRight, false, false, "out_r", "Out R");
+    const AudioPort audio[] = {
+        {lv2port::kInLeft, true, "pg:left", "in_l", "In L"},
+        {lv2port::kInRight, true, "pg:right", "in_r", "In R"},
+        {lv2port::kOutLeft, false, "pg:left", "out_l", "Out L"},
+        {lv2port::kOutRight, false, "pg:right", "out_r", "Out R"},
+    };
+    for (const AudioPort& a : audio) audioPort(out, a);
     for (int32_t i = 0; i < lv2port::kParameterPorts; ++i) controlPort(out, i);
     const ExtraPort extras[] = {
         {lv2port::kFreeWheeling, true, "freewheel", "Freewheel", 0, 0, 1,
