@@ -117,7 +117,8 @@ TEST_F(Lv2Hosts, Lv2infoSeesEachPortsUnit) {
         const auto own = unitSymbolOf.find(unit->second);
         seen[symbol] = own == unitSymbolOf.end() ? unit->second : "own unit \"" + own->second + "\"";
     }
-    // Lists and the knee show names, not units; so do the other ports but latency.
+    // Lists and the knee show names, so they have no unit; of the other ports only
+    // the latency has one.
     const std::map<std::string, std::string> expected = {
         {"filter", "hz"},  {"threshold", "db"}, {"attack", "ms"},   {"release", "ms"},
         {"ratio", "own unit \": 1\""}, {"limiter", "db"}, {"makeup", "db"}, {"mid_scoop", "db"},
