@@ -2,7 +2,11 @@
 // A small CLAP host for the tests: loads a .clap file, creates its plug-in with a
 // host that offers params, log, thread-check, timer and fd support and records
 // what the plug-in asks of them, and runs blocks with events.
+#ifdef _WIN32
+#include "windows_api.h"
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -78,9 +82,15 @@ struct Output {
 class Host {
 public:
     explicit Host(const char* path) {
+#ifdef _WIN32
+        library = LoadLibraryA(path);
+        if (!library) return;
+        entry = reinterpret_cast<const clap::plugin_entry*>(GetProcAddress(library, "clap_entry"));
+#else
         library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         if (!library) return;
         entry = static_cast<const clap::plugin_entry*>(dlsym(library, "clap_entry"));
+#endif
         if (!entry || !entry->init(path)) return;
         factory = static_cast<const clap::plugin_factory*>(entry->get_factory(clap::PLUGIN_FACTORY_ID));
         host.clap_version = clap::VERSION_DECLARED;
@@ -97,7 +107,11 @@ public:
     ~Host() {
         destroy();
         if (entry) entry->deinit();
+#ifdef _WIN32
+        if (library) FreeLibrary(library);
+#else
         if (library) dlclose(library);
+#endif
     }
 
     // A fresh, initialized instance; false when the factory would not make one.
@@ -193,7 +207,11 @@ private:
         return nullptr;
     }
 
+#ifdef _WIN32
+    HMODULE library = nullptr;
+#else
     void* library = nullptr;
+#endif
 };
 
 }  // namespace clap_test
