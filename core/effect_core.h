@@ -23,8 +23,7 @@ public:
         ~Listener() = default;
     };
 
-    // Program 0 applied at 44100 Hz. Throws std::bad_alloc when the engine cannot
-    // be built.
+    // Program 0 applied at 44100 Hz.
     EffectCore();
     EffectCore(const EffectCore&) = delete;
     EffectCore& operator=(const EffectCore&) = delete;

@@ -13,7 +13,7 @@
 
 class plugin : public AudioEffectX, private EffectCore::Listener, private EditorEffect {
 public:
-    // Throws std::bad_alloc when the engine cannot be built.
+    // Throws std::bad_alloc when the editor cannot be built.
     explicit plugin(HostCallback host);
     // Destroys the editor before the core it uses.
     ~plugin() override;
