@@ -175,8 +175,10 @@ tresult Effect::setProcessing(TBool) { return kResultOk; }
 
 tresult Effect::process(ProcessData* data) {
     if (!data) return kInvalidArgument;
+    // The lock is held once for the whole block: its changes and its audio.
+    EffectCore::Block block(core);
     // Hosts switch to offline rendering inside process(), without a new setup.
-    core.setOffline(data->processMode == kOffline);
+    block.setOffline(data->processMode == kOffline);
     const int32 frames = std::max<int32>(data->numSamples, 0);
 
     struct Cursor {
@@ -199,7 +201,8 @@ tresult Effect::process(ProcessData* data) {
             }
             int32 offset = 0;
             ParamValue value = 0;
-            if (queue->getPoint(points - 1, &offset, &value) == kResultOk) applyHostValue(queue->getParameterId(), value);
+            if (queue->getPoint(points - 1, &offset, &value) == kResultOk)
+                applyHostValue(block, queue->getParameterId(), value);
         }
     }
 
@@ -224,16 +227,16 @@ tresult Effect::process(ProcessData* data) {
                     next = std::min(next, offset);
                     break;
                 }
-                applyHostValue(cursor.id, value);
+                applyHostValue(block, cursor.id, value);
                 ++cursor.next;
             }
         }
         if (position >= frames) break;
         if (audio) {
             if (doubles)
-                processAudio<Sample64>(*data, position, next);
+                processAudio<Sample64>(block, *data, position, next);
             else
-                processAudio<Sample32>(*data, position, next);
+                processAudio<Sample32>(block, *data, position, next);
         }
         position = next;
     }
@@ -241,7 +244,7 @@ tresult Effect::process(ProcessData* data) {
 }
 
 template <typename Sample>
-void Effect::processAudio(ProcessData& data, int32 from, int32 to) {
+void Effect::processAudio(EffectCore::Block& block, ProcessData& data, int32 from, int32 to) {
     if (data.numOutputs < 1 || !data.outputs || data.outputs[0].numChannels < 2) return;
     Sample** out = channelsOf<Sample>(data.outputs[0]);
     if (!out || !out[0] || !out[1]) return;
@@ -258,17 +261,17 @@ void Effect::processAudio(ProcessData& data, int32 from, int32 to) {
         std::fill(outputs[0], outputs[0] + (to - from), Sample(0));
         std::fill(outputs[1], outputs[1] + (to - from), Sample(0));
     }
-    core.process(inputs, outputs, to - from);
+    block.process(inputs, outputs, to - from);
     data.outputs[0].silenceFlags = 0;
 }
 
 uint32 Effect::getTailSamples() { return kNoTail; }
 
-void Effect::applyHostValue(ParamID id, double value) {
+void Effect::applyHostValue(EffectCore::Block& block, ParamID id, double value) {
     if (std::isnan(value)) return;
     if (id == kProgramParamId) {
         const int32_t program = programAt(value);
-        if (program != core.currentProgram()) core.setProgram(program);
+        if (program != core.currentProgram()) block.setProgram(program);
         return;
     }
     const int32_t index = indexOf(id);
@@ -278,7 +281,7 @@ void Effect::applyHostValue(ParamID id, double value) {
     const bool same = stepCount(index) > 0
                           ? toPlain(index, value) == core.parameter(index).valueIndex()
                           : static_cast<float>(std::clamp(value, 0.0, 1.0)) == core.getParameter(index);
-    if (!same) core.setParameter(index, toCore(index, value));
+    if (!same) block.setParameter(index, toCore(index, value));
 }
 
 tresult Effect::setComponentState(IBStream* state) {

@@ -122,10 +122,10 @@ private:
     // A change from the host at its host value: the program change chooses a
     // program, a real parameter goes to the core unless the value is the one it
     // already has. NaN and unknown IDs are ignored.
-    void applyHostValue(vst3::ParamID id, double value);
+    void applyHostValue(EffectCore::Block& block, vst3::ParamID id, double value);
     void applyParameterChanges(vst3::IParameterChanges* changes, vst3::int32 frames);
     template <typename Sample>
-    void processAudio(vst3::ProcessData& data, vst3::int32 from, vst3::int32 to);
+    void processAudio(EffectCore::Block& block, vst3::ProcessData& data, vst3::int32 from, vst3::int32 to);
 
     void parameterChanged(int32_t index, float value) override;
     float parameterValue(int32_t index) override;
