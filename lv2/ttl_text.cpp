@@ -128,12 +128,11 @@ std::string manifest(const Bundle& bundle) {
 std::string pluginDescription(const Bundle& bundle) {
     std::ostringstream out;
     out << kPrefixes;
-    // Not lv2:hardRTCapable: a change of the oversampling factor builds new
-    // resampler tables, which allocates.
     out << uri(lv2port::kPluginUri) << "\n    a lv2:Plugin , lv2:CompressorPlugin ;\n"
         << "    doap:name \"Pelta\" ;\n"
         << "    doap:maintainer [ foaf:name " << quoted(PELTA_VENDOR) << " ] ;\n"
         << "    lv2:minorVersion 2 ;\n    lv2:microVersion 0 ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
         << "    ui:ui " << uri(lv2port::kUiUri) << " ;\n"
         << "    lv2:port\n";
     audioPort(out, lv2port::kInLeft, true, "in_l", "In L");
