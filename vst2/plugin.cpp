@@ -70,6 +70,9 @@ void plugin::setProgram(int32_t program) {
     if (program < 0 || program >= kNumPrograms) return;
     core.setProgram(program);
     AudioEffectX::setProgram(program);
+    // The host did not set the program's values itself: it reads them back now, on
+    // the thread that chose the program.
+    updateDisplay();
 }
 
 void plugin::setProgramName(char* name) { core.setProgramName(name); }

@@ -136,7 +136,10 @@ tresult Effect::setActive(TBool state) {
 tresult Effect::setState(IBStream* state) {
     if (!state) return kInvalidArgument;
     EffectCore::Snapshot snapshot;
-    return readState(state, snapshot) && core.restore(snapshot) ? kResultOk : kResultFalse;
+    if (!readState(state, snapshot) || !core.restore(snapshot)) return kResultFalse;
+    valuesUnannounced = true;
+    announceChangedValues();
+    return kResultOk;
 }
 
 tresult Effect::getState(IBStream* state) {
@@ -271,7 +274,11 @@ void Effect::applyHostValue(EffectCore::Block& block, ParamID id, double value) 
     if (std::isnan(value)) return;
     if (id == kProgramParamId) {
         const int32_t program = programAt(value);
-        if (program != core.currentProgram()) block.setProgram(program);
+        if (program != core.currentProgram()) {
+            block.setProgram(program);
+            // Announced from the user-interface thread, never from here.
+            valuesUnannounced = true;
+        }
         return;
     }
     const int32_t index = indexOf(id);
@@ -295,7 +302,10 @@ tresult Effect::setComponentState(IBStream* state) {
     encodeState(core.snapshot(), now);
     encodeState(incoming, given);
     if (std::memcmp(now, given, kStateBytes) == 0) return kResultOk;
-    return core.restore(incoming) ? kResultOk : kResultFalse;
+    if (!core.restore(incoming)) return kResultFalse;
+    valuesUnannounced = true;
+    announceChangedValues();
+    return kResultOk;
 }
 
 // The component's state holds everything; the controller adds nothing to it and
@@ -373,13 +383,25 @@ ParamValue Effect::getParamNormalized(ParamID id) {
 tresult Effect::setParamNormalized(ParamID id, ParamValue value) {
     if (std::isnan(value)) return kInvalidArgument;
     if (id == kProgramParamId) {
-        core.setProgram(programAt(value));
+        // Hosts send the program both ways, in process() and here, in either order:
+        // the second changes nothing and the host hears of the change once.
+        const int32_t program = programAt(value);
+        if (program != core.currentProgram()) {
+            core.setProgram(program);
+            valuesUnannounced = true;
+        }
+        announceChangedValues();
         return kResultOk;
     }
     const int32_t index = indexOf(id);
     if (index < 0) return kInvalidArgument;
     core.setParameter(index, toCore(index, value));
+    announceChangedValues();
     return kResultOk;
+}
+
+void Effect::announceChangedValues() {
+    if (handler && valuesUnannounced.exchange(false)) handler->restartComponent(kParamValuesChanged);
 }
 
 tresult Effect::setComponentHandler(IComponentHandler* newHandler) {

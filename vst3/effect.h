@@ -110,6 +110,11 @@ public:
 
     // For the view: the editor, and whether a view holds it open.
     PeltaGUI& editor() { return *gui; }
+    // On the user-interface thread: tells the host, once, that values changed which
+    // it did not set itself (a program chosen, a state restored), so that it reads
+    // every parameter back. The view's timer calls it, as does each user-interface
+    // call that may follow such a change.
+    void announceChangedValues();
     bool claimEditor();
     void releaseEditor();
 
@@ -145,6 +150,9 @@ private:
     std::atomic<bool> editorClaimed{false};
     // Set and used on the user-interface thread.
     vst3::IComponentHandler* handler = nullptr;
+    // Values changed that the host has not been told of; set on any thread
+    // (process() included), announced on the user-interface thread.
+    std::atomic<bool> valuesUnannounced{false};
 };
 
 }  // namespace pelta3
