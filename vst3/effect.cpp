@@ -138,7 +138,6 @@ tresult Effect::setState(IBStream* state) {
     EffectCore::Snapshot snapshot;
     if (!readState(state, snapshot) || !core.restore(snapshot)) return kResultFalse;
     valuesUnannounced = true;
-    announceChangedValues();
     return kResultOk;
 }
 
@@ -304,7 +303,6 @@ tresult Effect::setComponentState(IBStream* state) {
     if (std::memcmp(now, given, kStateBytes) == 0) return kResultOk;
     if (!core.restore(incoming)) return kResultFalse;
     valuesUnannounced = true;
-    announceChangedValues();
     return kResultOk;
 }
 
@@ -390,13 +388,11 @@ tresult Effect::setParamNormalized(ParamID id, ParamValue value) {
             core.setProgram(program);
             valuesUnannounced = true;
         }
-        announceChangedValues();
         return kResultOk;
     }
     const int32_t index = indexOf(id);
     if (index < 0) return kInvalidArgument;
     core.setParameter(index, toCore(index, value));
-    announceChangedValues();
     return kResultOk;
 }
 

@@ -112,8 +112,9 @@ public:
     PeltaGUI& editor() { return *gui; }
     // On the user-interface thread: tells the host, once, that values changed which
     // it did not set itself (a program chosen, a state restored), so that it reads
-    // every parameter back. The view's timer calls it, as does each user-interface
-    // call that may follow such a change.
+    // every parameter back. The view's timer calls it, from the host's run loop:
+    // never inside a host's own call (Ardour 7.3 deadlocks on a restart request made
+    // inside its setParamNormalized of a program).
     void announceChangedValues();
     bool claimEditor();
     void releaseEditor();

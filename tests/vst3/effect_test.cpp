@@ -323,13 +323,17 @@ public:
 };
 
 // Values the host did not set itself (a program, a restored state) are announced
-// with kParamValuesChanged, once per change and on the user-interface thread (this
-// test's main thread), also when the change came in process() on the audio thread.
+// with kParamValuesChanged by the view's timer (called here on the test's main
+// thread, the user-interface thread), once per change, also when the change came
+// in process() on the audio thread; never inside the host's own call.
 TEST(Vst3Notifications, ProgramsAndStatesAreAnnouncedOnceOnTheUserInterfaceThread) {
     EffectPtr effect = makeEffect();
     RestartLog log;
     effect->setComponentHandler(&log);
     const auto expectAnnounced = [&](size_t times, const char* what) {
+        ASSERT_TRUE(log.calls.empty()) << what << ": announced inside the host's call";
+        effect->announceChangedValues();
+        effect->announceChangedValues();
         ASSERT_EQ(log.calls.size(), times) << what;
         for (const RestartLog::Call& call : log.calls) {
             EXPECT_EQ(call.flags, kParamValuesChanged) << what;
@@ -348,18 +352,19 @@ TEST(Vst3Notifications, ProgramsAndStatesAreAnnouncedOnceOnTheUserInterfaceThrea
     // through the controller.
     ParameterChanges changes;
     changes.append(ParameterQueue(pelta3::kProgramParamId, {{0, programValue(4)}}));
-    std::thread([&] { processBlock(*effect, 64, &changes); }).join();
-    expectAnnounced(0, "the program change inside process()");
+    std::thread([&] {
+        processBlock(*effect, 64, &changes);
+        EXPECT_TRUE(log.calls.empty()) << "announced on the audio thread";
+    }).join();
     EXPECT_DOUBLE_EQ(effect->getParamNormalized(pelta3::kProgramParamId), programValue(4));
     effect->setParamNormalized(pelta3::kProgramParamId, programValue(4));
-    expectAnnounced(1, "the program change, then the controller's value");
+    expectAnnounced(1, "the program change in process(), then the controller's value");
 
-    // A change in process() alone is announced by the next user-interface call.
+    // A change in process() alone.
     changes.clear();
     changes.append(ParameterQueue(pelta3::kProgramParamId, {{10, programValue(7)}}));
     std::thread([&] { processBlock(*effect, 64, &changes); }).join();
-    effect->setParamNormalized(1, 0.5);
-    expectAnnounced(1, "a program change in process(), then another call");
+    expectAnnounced(1, "a program change in process() alone");
 
     // A parameter the host sets itself needs no announcement.
     effect->setParamNormalized(2, 0.25);
