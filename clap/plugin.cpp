@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 #include "block_splitter.h"
 #include "parameter_setter.h"
@@ -348,9 +347,9 @@ void Plugin::stopProcessing() { processing = false; }
 void Plugin::reset() { core.reset(); }
 
 clap::process_status Plugin::process(const clap::process& data) {
-    // The block's changes and its audio under one hold of the lock.
-    std::lock_guard<os::RecursiveLock> hold(core.effectLock());
-    core.setOffline(offline.load(std::memory_order_relaxed));
+    // The lock is held once for the whole block: its changes and its audio.
+    EffectCore::Block block(core);
+    block.setOffline(offline.load(std::memory_order_relaxed));
     const int32_t frames = data.frames_count > static_cast<uint32_t>(kNoFurtherChange - 1)
                                ? kNoFurtherChange - 1
                                : static_cast<int32_t>(data.frames_count);
@@ -363,7 +362,7 @@ clap::process_status Plugin::process(const clap::process& data) {
         while (nextEvent < events) {
             const clap::event_header* event = in->get(in, nextEvent);
             if (event && static_cast<int64_t>(event->time) > position) return static_cast<int32_t>(event->time);
-            applyEvent(event);
+            applyEvent(block, event);
             ++nextEvent;
         }
         return kNoFurtherChange;
@@ -372,16 +371,16 @@ clap::process_status Plugin::process(const clap::process& data) {
                          data.audio_outputs[0].data64;
     runSplitAtChanges(frames, applyDue, [&](int32_t from, int32_t to) {
         if (doubles)
-            processAudio<double>(data, from, to);
+            processAudio<double>(block, data, from, to);
         else
-            processAudio<float>(data, from, to);
+            processAudio<float>(block, data, from, to);
     });
     sendOutgoing(data.out_events);
     return clap::PROCESS_CONTINUE;
 }
 
 template <typename Sample>
-void Plugin::processAudio(const clap::process& data, int32_t from, int32_t to) {
+void Plugin::processAudio(EffectCore::Block& block, const clap::process& data, int32_t from, int32_t to) {
     Sample** out = stereoChannels<Sample>(data.audio_outputs, data.audio_outputs_count);
     if (!out) return;
     Sample* const outputs[2] = {out[0] + from, out[1] + from};
@@ -393,37 +392,37 @@ void Plugin::processAudio(const clap::process& data, int32_t from, int32_t to) {
         // No input port: the effect hears silence.
         for (int32_t i = 0; i < to - from; ++i) outputs[0][i] = outputs[1][i] = Sample(0);
     }
-    core.process(inputs, outputs, to - from);
+    block.process(inputs, outputs, to - from);
 }
 
-void Plugin::applyEvent(const clap::event_header* event) {
+void Plugin::applyEvent(EffectCore::Block& block, const clap::event_header* event) {
     if (!event || event->space_id != clap::CORE_EVENT_SPACE_ID || event->type != clap::EVENT_PARAM_VALUE ||
         event->size < sizeof(clap::event_param_value))
         return;
     // A monophonic effect: note, port, channel and key do not matter.
     const auto* change = reinterpret_cast<const clap::event_param_value*>(event);
-    applyPlain(change->param_id, change->value);
+    applyPlain(block, change->param_id, change->value);
 }
 
-void Plugin::applyPlain(clap::id id, double plain) {
+void Plugin::applyPlain(EffectCore::Block& block, clap::id id, double plain) {
     if (std::isnan(plain)) return;
     if (id == kProgramParamId) {
         const int32_t program = programAt(plain);
         if (program == core.currentProgram()) return;
-        core.setProgram(program);
+        block.setProgram(program);
         // Every value moved, none by the host's hand.
         announceAll.store(true, std::memory_order_relaxed);
         return;
     }
     const int32_t index = indexOf(id);
-    if (index >= 0) setParameterIfChanged(core, index, normalizedForPlain(definitionOf(index), plain));
+    if (index >= 0) setParameterIfChanged(core, block, index, normalizedForPlain(definitionOf(index), plain));
 }
 
 void Plugin::flush(const clap::input_events* in, const clap::output_events* out) {
     {
-        std::lock_guard<os::RecursiveLock> hold(core.effectLock());
+        EffectCore::Block block(core);
         const uint32_t events = in && in->size && in->get ? in->size(in) : 0;
-        for (uint32_t i = 0; i < events; ++i) applyEvent(in->get(in, i));
+        for (uint32_t i = 0; i < events; ++i) applyEvent(block, in->get(in, i));
     }
     sendOutgoing(out);
 }

@@ -82,10 +82,10 @@ private:
     static constexpr uint32_t kOutgoingCapacity = 1024;
 
     template <typename Sample>
-    void processAudio(const clap::process& process, int32_t from, int32_t to);
+    void processAudio(EffectCore::Block& block, const clap::process& process, int32_t from, int32_t to);
     // Applies one input event; ignores any but a known parameter's value.
-    void applyEvent(const clap::event_header* event);
-    void applyPlain(clap::id id, double plain);
+    void applyEvent(EffectCore::Block& block, const clap::event_header* event);
+    void applyPlain(EffectCore::Block& block, clap::id id, double plain);
     void queueOutgoing(uint16_t type, int32_t index);
     // Pushes the queued changes, then every value if a program change asked for it.
     void sendOutgoing(const clap::output_events* out);

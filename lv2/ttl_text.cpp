@@ -156,12 +156,11 @@ std::string manifest(const Bundle& bundle) {
 std::string pluginDescription(const Bundle& bundle) {
     std::ostringstream out;
     out << kPrefixes;
-    // Not lv2:hardRTCapable: a change of the oversampling factor builds new
-    // resampler tables, which allocates.
     out << uri(lv2port::kPluginUri) << "\n    a lv2:Plugin , lv2:CompressorPlugin , doap:Project ;\n"
         << "    doap:name " << quoted(kPluginName) << " ;\n"
         << "    doap:maintainer [ foaf:name " << quoted(kVendorName) << " ] ;\n"
         << "    lv2:minorVersion " << kLv2MinorVersion << " ;\n    lv2:microVersion " << kLv2MicroVersion << " ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
         << "    ui:ui " << uri(lv2port::kUiUri) << " ;\n"
         << "    pg:mainInput " << uri(groupUri(true)) << " ;\n"
         << "    pg:mainOutput " << uri(groupUri(false)) << " ;\n"
