@@ -1,4 +1,4 @@
-#include "plugin.h"
+#include "clap_plugin.h"
 
 #include <cmath>
 #include <cstring>
@@ -284,7 +284,14 @@ const clap::plugin_posix_fd_support kPosixFdSupport = {fdOnFd};
 void CALLBACK idleTimer(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cast<Plugin*>(id)->idle(); }
 #endif
 
+const char* const kFeatures[] = {"audio-effect", "compressor", "stereo", nullptr};
+
 }  // namespace
+
+const clap::plugin_descriptor kDescriptor = {clap::VERSION_DECLARED, kClapPluginId, kPluginName,
+                                             kVendorName,            kVendorUrl,    kManualUrl,
+                                             kSupportUrl,            kVersion,      kPluginDescription,
+                                             kFeatures};
 
 Plugin::Plugin(const clap::host* host) : CoreEditorBridge(core), host(host) {
     clapObject = clap::plugin{&kDescriptor,       this,
