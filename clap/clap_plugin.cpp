@@ -61,6 +61,19 @@ Sample** stereoChannels(const clap::audio_buffer* buffers, uint32_t count) {
     return channels && channels[0] && channels[1] ? channels : nullptr;
 }
 
+// A value for the host, at the block's start, for no note in particular.
+void pushValue(const clap::output_events& out, clap::id id, double value) {
+    clap::event_param_value event{};
+    event.header = {sizeof event, 0, clap::CORE_EVENT_SPACE_ID, clap::EVENT_PARAM_VALUE, 0};
+    event.param_id = id;
+    event.note_id = -1;
+    event.port_index = -1;
+    event.channel = -1;
+    event.key = -1;
+    event.value = value;
+    out.try_push(&out, &event.header);
+}
+
 int64_t writeCall(void* stream, void* buffer, size_t bytes) {
     const auto* out = static_cast<const clap::ostream*>(stream);
     return out->write ? out->write(out, buffer, bytes) : -1;
@@ -437,8 +450,8 @@ void Plugin::flush(const clap::input_events* in, const clap::output_events* out)
 void Plugin::queueOutgoing(uint16_t type, int32_t index) {
     if (index < 0 || index >= kNumRealParameters) return;
     const uint32_t end = outgoingEnd.load(std::memory_order_relaxed);
-    // A host that never processes nor flushes loses the oldest news only in
-    // what it reads back: the values themselves are the core's.
+    // A host that never processes nor flushes misses the news past the queue's
+    // end; the values themselves are the core's, and get_value reads them.
     if (end - outgoingStart.load(std::memory_order_acquire) >= kOutgoingCapacity) return;
     outgoing[end % kOutgoingCapacity] = {type, static_cast<clap::id>(index), plainOf(core.parameter(index))};
     outgoingEnd.store(end + 1, std::memory_order_release);
@@ -451,15 +464,7 @@ void Plugin::sendOutgoing(const clap::output_events* out) {
         const Outgoing& change = outgoing[at % kOutgoingCapacity];
         if (canPush) {
             if (change.type == clap::EVENT_PARAM_VALUE) {
-                clap::event_param_value event{};
-                event.header = {sizeof event, 0, clap::CORE_EVENT_SPACE_ID, clap::EVENT_PARAM_VALUE, 0};
-                event.param_id = change.param;
-                event.note_id = -1;
-                event.port_index = -1;
-                event.channel = -1;
-                event.key = -1;
-                event.value = change.value;
-                out->try_push(out, &event.header);
+                pushValue(*out, change.param, change.value);
             } else {
                 clap::event_param_gesture event{};
                 event.header = {sizeof event, 0, clap::CORE_EVENT_SPACE_ID, change.type, 0};
@@ -470,17 +475,8 @@ void Plugin::sendOutgoing(const clap::output_events* out) {
         outgoingStart.store(at + 1, std::memory_order_release);
     }
     if (!canPush || !announceAll.exchange(false, std::memory_order_relaxed)) return;
-    for (int32_t index = 0; index < kNumRealParameters; ++index) {
-        clap::event_param_value event{};
-        event.header = {sizeof event, 0, clap::CORE_EVENT_SPACE_ID, clap::EVENT_PARAM_VALUE, 0};
-        event.param_id = static_cast<clap::id>(index);
-        event.note_id = -1;
-        event.port_index = -1;
-        event.channel = -1;
-        event.key = -1;
-        event.value = plainOf(core.parameter(index));
-        out->try_push(out, &event.header);
-    }
+    for (int32_t index = 0; index < kNumRealParameters; ++index)
+        pushValue(*out, static_cast<clap::id>(index), plainOf(core.parameter(index)));
 }
 
 const void* Plugin::extension(const char* id) const {

@@ -11,7 +11,7 @@
 
 #include "clap_host.h"
 #include "reference_render.h"
-#include "test_host.h"
+#include "vst2_dll_render.h"
 
 namespace {
 
@@ -35,19 +35,9 @@ TEST(ClapDll, OffersPeltaWithItsIdentity) {
     EXPECT_EQ(host.extension<clap::plugin_posix_fd_support>(clap::EXT_POSIX_FD_SUPPORT), nullptr);
 }
 
-// Each test case runs in a process of its own, so both DLLs start from the same
-// noise seeds.
 void expectRendersAsTheVst2Dll(bool offline) {
-    HMODULE vst2 = LoadLibraryA(PELTA_VST2_DLL);
-    ASSERT_NE(vst2, nullptr);
-    const auto entry = reinterpret_cast<PluginEntryProc>(reinterpret_cast<void*>(GetProcAddress(vst2, "VSTPluginMain")));
-    ASSERT_NE(entry, nullptr);
-    testHost() = TestHost{};
-    testHost().processLevel = offline ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
-    AEffect* effect = entry(testHostCallback);
-    ASSERT_NE(effect, nullptr);
-    const std::vector<float> expected = reference::render(effect, offline);
-    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+    const std::vector<float> expected = vst2DllRender(PELTA_VST2_DLL, offline);
+    ASSERT_FALSE(expected.empty());
 
     Host host(PELTA_CLAP_DLL);
     ASSERT_TRUE(host.create());
@@ -72,8 +62,6 @@ void expectRendersAsTheVst2Dll(bool offline) {
         kept.push_back(outR[n]);
     }
     EXPECT_TRUE(kept == expected);
-    host.destroy();
-    FreeLibrary(vst2);
 }
 
 TEST(ClapDll, RendersAsTheVst2DllDoes) { expectRendersAsTheVst2Dll(false); }
