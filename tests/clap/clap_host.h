@@ -25,6 +25,7 @@ struct HostRecord {
     int timersUnregistered = 0;
     int fdsRegistered = 0;
     int fdsUnregistered = 0;
+    int fd = -1;  // the descriptor last registered
     bool offerExtensions = true;
 };
 
@@ -183,8 +184,9 @@ private:
         ++of(h).record.timersUnregistered;
         return true;
     }
-    static bool CLAP_ABI registerFd(const clap::host* h, int, clap::posix_fd_flags) {
+    static bool CLAP_ABI registerFd(const clap::host* h, int fd, clap::posix_fd_flags) {
         ++of(h).record.fdsRegistered;
+        of(h).record.fd = fd;
         return true;
     }
     static bool CLAP_ABI modifyFd(const clap::host*, int, clap::posix_fd_flags) { return true; }
