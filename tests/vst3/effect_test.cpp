@@ -215,9 +215,9 @@ TEST(Vst3Parameters, ListStepsReachTheirEntries) {
 
 TEST(Vst3Parameters, ProgramChangeAndProgramList) {
     EffectPtr effect = makeEffect();
-    EXPECT_EQ(effect->getParameterCount(), 20);
+    EXPECT_EQ(effect->getParameterCount(), kNumRealParameters + 1);
     vst3::ParameterInfo info{};
-    ASSERT_EQ(effect->getParameterInfo(19, &info), kResultOk);
+    ASSERT_EQ(effect->getParameterInfo(kNumRealParameters, &info), kResultOk);
     EXPECT_EQ(info.id, pelta3::kProgramParamId);
     EXPECT_EQ(info.stepCount, 15);
     EXPECT_TRUE(info.flags & vst3::ParameterInfo::kIsProgramChange);
