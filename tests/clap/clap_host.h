@@ -108,6 +108,7 @@ public:
     ~Host() {
         destroy();
         if (entry) entry->deinit();
+        if (!unload) return;
 #ifdef _WIN32
         if (library) FreeLibrary(library);
 #else
@@ -158,6 +159,8 @@ public:
 
     clap::host host{};
     HostRecord record;
+    // False keeps the library loaded past the host's end.
+    bool unload = true;
     const clap::plugin_entry* entry = nullptr;
     const clap::plugin_factory* factory = nullptr;
     const clap::plugin* plugin = nullptr;

@@ -25,6 +25,9 @@ using clap_test::Output;
 class ClapEditor : public ::testing::Test {
 protected:
     void SetUp() override {
+        // LeakSanitizer names the module's frames only while it is loaded, and the
+        // suppression of what cairo keeps per X connection goes by one of them.
+        host.unload = false;
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "no X display: run on Xvfb (scripts/setup.sh installs xvfb)";
         parent = newParent();

@@ -311,7 +311,7 @@ struct Stream {
         Stream& self = *static_cast<Stream*>(s->ctx);
         if (self.at >= self.limit) return -1;
         const size_t n = std::min<size_t>({static_cast<size_t>(size), self.chunk, self.bytes.size() - self.at});
-        std::memcpy(buffer, self.bytes.data() + self.at, n);
+        if (n > 0) std::memcpy(buffer, self.bytes.data() + self.at, n);
         self.at += n;
         return static_cast<int64_t>(n);
     }
