@@ -351,18 +351,12 @@ bool Plugin::activate(double sampleRate) {
     return true;
 }
 
-void Plugin::deactivate() {
-    active = false;
-    processing = false;
-}
+void Plugin::deactivate() { active = false; }
 
-bool Plugin::startProcessing() {
-    if (!active) return false;
-    processing = true;
-    return true;
-}
+// Blocks need no bracket of their own: starting only asks for an activation.
+bool Plugin::startProcessing() { return active; }
 
-void Plugin::stopProcessing() { processing = false; }
+void Plugin::stopProcessing() {}
 
 void Plugin::reset() { core.reset(); }
 

@@ -108,7 +108,6 @@ private:
     const clap::host_posix_fd_support* hostFds = nullptr;
     bool initialized = false;
     bool active = false;
-    bool processing = false;
     std::atomic<bool> offline{false};
 
     EffectCore core;
