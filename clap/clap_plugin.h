@@ -70,6 +70,7 @@ public:
 
     // For tests.
     EffectCore& effectCore() { return core; }
+    PeltaGUI& editor() { return *gui; }
 
 private:
     // A change the host did not make, queued for the next process or flush. One
