@@ -2,14 +2,12 @@
 #include <cstring>
 #include <new>
 
+#include "clap_plugin.h"
 #include "export.h"
-#include "plugin.h"
 
 namespace pelta_clap {
 
 namespace {
-
-const char* const kFeatures[] = {"audio-effect", "compressor", "stereo", nullptr};
 
 uint32_t CLAP_ABI factoryPluginCount(const clap::plugin_factory*) { return 1; }
 
@@ -41,11 +39,6 @@ const void* CLAP_ABI entryGetFactory(const char* id) {
 }
 
 }  // namespace
-
-const clap::plugin_descriptor kDescriptor = {clap::VERSION_DECLARED, kClapPluginId, kPluginName,
-                                             kVendorName,            kVendorUrl,    kManualUrl,
-                                             kSupportUrl,            kVersion,      kPluginDescription,
-                                             kFeatures};
 
 }  // namespace pelta_clap
 

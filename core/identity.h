@@ -31,10 +31,12 @@ inline constexpr const char kVst2UniqueId[] = "PEL2";
 inline constexpr uint32_t kVst3ClassIdWords[4] = {0x50454C33, 0xA1C64D2B, 0x8E5F1D07, 0x3B92C6E4};
 inline constexpr uint32_t kVst3ProgramParameterId = 1000;
 // LV2: the plug-in's and the UI's URIs, and the versions its description gives.
+// The micro version rises with a description that keeps the ports; a new port
+// would come after the others, with the minor version raised.
 inline constexpr const char* kLv2PluginUri = "urn:pelta-audio:pelta";
 inline constexpr const char* kLv2UiUri = "urn:pelta-audio:pelta:ui";
 inline constexpr int32_t kLv2MinorVersion = 2;
-inline constexpr int32_t kLv2MicroVersion = 0;
+inline constexpr int32_t kLv2MicroVersion = 1;
 // CLAP: the descriptor's ID, and the program change's parameter ID (as in VST3).
 inline constexpr const char* kClapPluginId = "pelta-audio.pelta";
 inline constexpr uint32_t kClapProgramParameterId = 1000;

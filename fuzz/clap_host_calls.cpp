@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "clap_abi.h"
+#include "clap_plugin.h"
 #include "fuzz_support.h"
-#include "plugin.h"
 
 extern "C" const clap::plugin_entry clap_entry;
 

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "clap_abi.h"
+#include "clap_plugin.h"
 #include "host_programs.h"
 #include "identity.h"
 #include "layout.h"
 #include "parameter_info.h"
-#include "plugin.h"
 
 // Last: Xlib's macros would clash with the headers above.
 #include <X11/Xlib.h>

@@ -1,8 +1,7 @@
-#include "plugin.h"
+#include "clap_plugin.h"
 
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 #include "block_splitter.h"
 #include "parameter_setter.h"
@@ -60,6 +59,19 @@ Sample** stereoChannels(const clap::audio_buffer* buffers, uint32_t count) {
     if (!buffers || count < 1 || buffers[0].channel_count < 2) return nullptr;
     Sample** channels = channelsOf<Sample>(buffers[0]);
     return channels && channels[0] && channels[1] ? channels : nullptr;
+}
+
+// A value for the host, at the block's start, for no note in particular.
+void pushValue(const clap::output_events& out, clap::id id, double value) {
+    clap::event_param_value event{};
+    event.header = {sizeof event, 0, clap::CORE_EVENT_SPACE_ID, clap::EVENT_PARAM_VALUE, 0};
+    event.param_id = id;
+    event.note_id = -1;
+    event.port_index = -1;
+    event.channel = -1;
+    event.key = -1;
+    event.value = value;
+    out.try_push(&out, &event.header);
 }
 
 int64_t writeCall(void* stream, void* buffer, size_t bytes) {
@@ -285,7 +297,14 @@ const clap::plugin_posix_fd_support kPosixFdSupport = {fdOnFd};
 void CALLBACK idleTimer(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cast<Plugin*>(id)->idle(); }
 #endif
 
+const char* const kFeatures[] = {"audio-effect", "compressor", "stereo", nullptr};
+
 }  // namespace
+
+const clap::plugin_descriptor kDescriptor = {clap::VERSION_DECLARED, kClapPluginId, kPluginName,
+                                             kVendorName,            kVendorUrl,    kManualUrl,
+                                             kSupportUrl,            kVersion,      kPluginDescription,
+                                             kFeatures};
 
 Plugin::Plugin(const clap::host* host) : CoreEditorBridge(core), host(host) {
     clapObject = clap::plugin{&kDescriptor,       this,
@@ -332,25 +351,19 @@ bool Plugin::activate(double sampleRate) {
     return true;
 }
 
-void Plugin::deactivate() {
-    active = false;
-    processing = false;
-}
+void Plugin::deactivate() { active = false; }
 
-bool Plugin::startProcessing() {
-    if (!active) return false;
-    processing = true;
-    return true;
-}
+// Blocks need no bracket of their own: starting only asks for an activation.
+bool Plugin::startProcessing() { return active; }
 
-void Plugin::stopProcessing() { processing = false; }
+void Plugin::stopProcessing() {}
 
 void Plugin::reset() { core.reset(); }
 
 clap::process_status Plugin::process(const clap::process& data) {
-    // The block's changes and its audio under one hold of the lock.
-    std::lock_guard<os::RecursiveLock> hold(core.effectLock());
-    core.setOffline(offline.load(std::memory_order_relaxed));
+    // The lock is held once for the whole block: its changes and its audio.
+    EffectCore::Block block(core);
+    block.setOffline(offline.load(std::memory_order_relaxed));
     const int32_t frames = data.frames_count > static_cast<uint32_t>(kNoFurtherChange - 1)
                                ? kNoFurtherChange - 1
                                : static_cast<int32_t>(data.frames_count);
@@ -363,7 +376,7 @@ clap::process_status Plugin::process(const clap::process& data) {
         while (nextEvent < events) {
             const clap::event_header* event = in->get(in, nextEvent);
             if (event && static_cast<int64_t>(event->time) > position) return static_cast<int32_t>(event->time);
-            applyEvent(event);
+            applyEvent(block, event);
             ++nextEvent;
         }
         return kNoFurtherChange;
@@ -372,16 +385,16 @@ clap::process_status Plugin::process(const clap::process& data) {
                          data.audio_outputs[0].data64;
     runSplitAtChanges(frames, applyDue, [&](int32_t from, int32_t to) {
         if (doubles)
-            processAudio<double>(data, from, to);
+            processAudio<double>(block, data, from, to);
         else
-            processAudio<float>(data, from, to);
+            processAudio<float>(block, data, from, to);
     });
     sendOutgoing(data.out_events);
     return clap::PROCESS_CONTINUE;
 }
 
 template <typename Sample>
-void Plugin::processAudio(const clap::process& data, int32_t from, int32_t to) {
+void Plugin::processAudio(EffectCore::Block& block, const clap::process& data, int32_t from, int32_t to) {
     Sample** out = stereoChannels<Sample>(data.audio_outputs, data.audio_outputs_count);
     if (!out) return;
     Sample* const outputs[2] = {out[0] + from, out[1] + from};
@@ -393,37 +406,37 @@ void Plugin::processAudio(const clap::process& data, int32_t from, int32_t to) {
         // No input port: the effect hears silence.
         for (int32_t i = 0; i < to - from; ++i) outputs[0][i] = outputs[1][i] = Sample(0);
     }
-    core.process(inputs, outputs, to - from);
+    block.process(inputs, outputs, to - from);
 }
 
-void Plugin::applyEvent(const clap::event_header* event) {
+void Plugin::applyEvent(EffectCore::Block& block, const clap::event_header* event) {
     if (!event || event->space_id != clap::CORE_EVENT_SPACE_ID || event->type != clap::EVENT_PARAM_VALUE ||
         event->size < sizeof(clap::event_param_value))
         return;
     // A monophonic effect: note, port, channel and key do not matter.
     const auto* change = reinterpret_cast<const clap::event_param_value*>(event);
-    applyPlain(change->param_id, change->value);
+    applyPlain(block, change->param_id, change->value);
 }
 
-void Plugin::applyPlain(clap::id id, double plain) {
+void Plugin::applyPlain(EffectCore::Block& block, clap::id id, double plain) {
     if (std::isnan(plain)) return;
     if (id == kProgramParamId) {
         const int32_t program = programAt(plain);
         if (program == core.currentProgram()) return;
-        core.setProgram(program);
+        block.setProgram(program);
         // Every value moved, none by the host's hand.
         announceAll.store(true, std::memory_order_relaxed);
         return;
     }
     const int32_t index = indexOf(id);
-    if (index >= 0) setParameterIfChanged(core, index, normalizedForPlain(definitionOf(index), plain));
+    if (index >= 0) setParameterIfChanged(core, block, index, normalizedForPlain(definitionOf(index), plain));
 }
 
 void Plugin::flush(const clap::input_events* in, const clap::output_events* out) {
     {
-        std::lock_guard<os::RecursiveLock> hold(core.effectLock());
+        EffectCore::Block block(core);
         const uint32_t events = in && in->size && in->get ? in->size(in) : 0;
-        for (uint32_t i = 0; i < events; ++i) applyEvent(in->get(in, i));
+        for (uint32_t i = 0; i < events; ++i) applyEvent(block, in->get(in, i));
     }
     sendOutgoing(out);
 }
@@ -431,8 +444,8 @@ void Plugin::flush(const clap::input_events* in, const clap::output_events* out)
 void Plugin::queueOutgoing(uint16_t type, int32_t index) {
     if (index < 0 || index >= kNumRealParameters) return;
     const uint32_t end = outgoingEnd.load(std::memory_order_relaxed);
-    // A host that never processes nor flushes loses the oldest news only in
-    // what it reads back: the values themselves are the core's.
+    // A host that never processes nor flushes misses the news past the queue's
+    // end; the values themselves are the core's, and get_value reads them.
     if (end - outgoingStart.load(std::memory_order_acquire) >= kOutgoingCapacity) return;
     outgoing[end % kOutgoingCapacity] = {type, static_cast<clap::id>(index), plainOf(core.parameter(index))};
     outgoingEnd.store(end + 1, std::memory_order_release);
@@ -445,15 +458,7 @@ void Plugin::sendOutgoing(const clap::output_events* out) {
         const Outgoing& change = outgoing[at % kOutgoingCapacity];
         if (canPush) {
             if (change.type == clap::EVENT_PARAM_VALUE) {
-                clap::event_param_value event{};
-                event.header = {sizeof event, 0, clap::CORE_EVENT_SPACE_ID, clap::EVENT_PARAM_VALUE, 0};
-                event.param_id = change.param;
-                event.note_id = -1;
-                event.port_index = -1;
-                event.channel = -1;
-                event.key = -1;
-                event.value = change.value;
-                out->try_push(out, &event.header);
+                pushValue(*out, change.param, change.value);
             } else {
                 clap::event_param_gesture event{};
                 event.header = {sizeof event, 0, clap::CORE_EVENT_SPACE_ID, change.type, 0};
@@ -464,17 +469,8 @@ void Plugin::sendOutgoing(const clap::output_events* out) {
         outgoingStart.store(at + 1, std::memory_order_release);
     }
     if (!canPush || !announceAll.exchange(false, std::memory_order_relaxed)) return;
-    for (int32_t index = 0; index < kNumRealParameters; ++index) {
-        clap::event_param_value event{};
-        event.header = {sizeof event, 0, clap::CORE_EVENT_SPACE_ID, clap::EVENT_PARAM_VALUE, 0};
-        event.param_id = static_cast<clap::id>(index);
-        event.note_id = -1;
-        event.port_index = -1;
-        event.channel = -1;
-        event.key = -1;
-        event.value = plainOf(core.parameter(index));
-        out->try_push(out, &event.header);
-    }
+    for (int32_t index = 0; index < kNumRealParameters; ++index)
+        pushValue(*out, static_cast<clap::id>(index), plainOf(core.parameter(index)));
 }
 
 const void* Plugin::extension(const char* id) const {

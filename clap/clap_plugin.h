@@ -70,6 +70,7 @@ public:
 
     // For tests.
     EffectCore& effectCore() { return core; }
+    PeltaGUI& editor() { return *gui; }
 
 private:
     // A change the host did not make, queued for the next process or flush. One
@@ -82,10 +83,10 @@ private:
     static constexpr uint32_t kOutgoingCapacity = 1024;
 
     template <typename Sample>
-    void processAudio(const clap::process& process, int32_t from, int32_t to);
+    void processAudio(EffectCore::Block& block, const clap::process& process, int32_t from, int32_t to);
     // Applies one input event; ignores any but a known parameter's value.
-    void applyEvent(const clap::event_header* event);
-    void applyPlain(clap::id id, double plain);
+    void applyEvent(EffectCore::Block& block, const clap::event_header* event);
+    void applyPlain(EffectCore::Block& block, clap::id id, double plain);
     void queueOutgoing(uint16_t type, int32_t index);
     // Pushes the queued changes, then every value if a program change asked for it.
     void sendOutgoing(const clap::output_events* out);
@@ -108,7 +109,6 @@ private:
     const clap::host_posix_fd_support* hostFds = nullptr;
     bool initialized = false;
     bool active = false;
-    bool processing = false;
     std::atomic<bool> offline{false};
 
     EffectCore core;
