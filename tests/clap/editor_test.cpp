@@ -45,12 +45,7 @@ protected:
         XCloseDisplay(display);
     }
 
-    Window newParent() {
-        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 672, 504, 0, 0, 0);
-        XMapRaised(display, window);
-        XSync(display, False);
-        return window;
-    }
+    Window newParent() { return x11_test::newParentWindow(display); }
     bool open() {
         clap::window window{};
         window.api = clap::WINDOW_API_X11;
@@ -58,13 +53,7 @@ protected:
         return gui->create(host.plugin, "x11", false) && gui->set_parent(host.plugin, &window) &&
                gui->show(host.plugin);
     }
-    unsigned childrenOf(Window window) {
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, window, &root, &up, &children, &count)) return 0;
-        if (children) XFree(children);
-        return count;
-    }
+    unsigned childrenOf(Window window) { return x11_test::childCount(display, window); }
     // The host's timer and descriptor, as Qtractor runs them, until done() or two seconds.
     template <typename Done>
     bool tickUntil(Done done) {

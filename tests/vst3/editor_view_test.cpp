@@ -111,21 +111,10 @@ protected:
         XCloseDisplay(display);
     }
 
-    Window newParent() {
-        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 672, 504, 0, 0, 0);
-        XMapRaised(display, window);
-        XSync(display, False);
-        return window;
-    }
+    Window newParent() { return x11_test::newParentWindow(display); }
     void* handle(Window window) { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
 
-    unsigned childrenOf(Window window) {
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, window, &root, &up, &children, &count)) return 0;
-        if (children) XFree(children);
-        return count;
-    }
+    unsigned childrenOf(Window window) { return x11_test::childCount(display, window); }
 
     void click(int x, int y) { x11_test::click(display, parent, x, y); }
 
