@@ -12,10 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dice.h"
-
 #include "cframe.h"
 #include "clap_plugin.h"
+#include "dice.h"
 
 namespace {
 

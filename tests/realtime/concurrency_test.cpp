@@ -19,11 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include "dice.h"
-
 #include "aeffect.h"
 #include "aeffguieditor.h"
 #include "cframe.h"
+#include "dice.h"
 #include "plugin.h"
 
 namespace {
