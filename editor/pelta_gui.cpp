@@ -13,8 +13,10 @@
 #include "cn_button.h"
 #include "conoffbutton.h"
 #include "ctextlabel.h"
+#include "offscreen/offscreen_image.h"
 #include "meter_scale.h"
 #include "parameter_info.h"
+#include "scaled_artwork.h"
 
 namespace {
 
@@ -57,6 +59,21 @@ float PeltaGUI::getLanguageChoice() { return languageChoice.load(std::memory_ord
 
 void PeltaGUI::setLanguageChoice(float choice) { languageChoice.store(choice, std::memory_order_relaxed); }
 
+bool PeltaGUI::setScale(double wanted) {
+    double next = std::isfinite(wanted) ? std::clamp(wanted, 1.0, 4.0) : 1.0;
+    if (next != 1 && !scaled_artwork::available()) next = 1;
+    if (next == scale) return false;
+    scale = next;
+    const CRect previous = rect;
+    rect = toolkit::toImage(toRect(kWindow), scale);
+    if (frame != nullptr) {
+        void* parent = systemWindow;
+        close();
+        open(parent);
+    }
+    return rect != previous;
+}
+
 CBitmap* PeltaGUI::loaded(int32_t id) const {
     for (int i = 0; i < kNumLoadedBitmaps; ++i)
         if (kLoadedBitmaps[i] == id) return bitmaps[i];
@@ -68,23 +85,31 @@ void PeltaGUI::releaseBitmaps() {
         if (bitmap != nullptr) bitmap->forget();
         bitmap = nullptr;
     }
+    if (scaledBackground != nullptr) scaledBackground->forget();
+    scaledBackground = nullptr;
 }
 
 bool PeltaGUI::open(void* parent) {
     // Some hosts open again without closing: the new parent replaces the old one.
     if (frame != nullptr) close();
     CEditor::open(parent);
-    for (int i = 0; i < kNumLoadedBitmaps; ++i) bitmaps[i] = new CBitmap(kLoadedBitmaps[i]);
+    const auto bitmapOf = [this](int32_t id) {
+        CBitmap* drawn = scale == 1 ? nullptr : scaled_artwork::bitmap(id, scale);
+        return drawn != nullptr ? drawn : new CBitmap(id);
+    };
+    for (int i = 0; i < kNumLoadedBitmaps; ++i) bitmaps[i] = bitmapOf(kLoadedBitmaps[i]);
+    if (scale != 1) scaledBackground = bitmapOf(kPanelBitmap);
+    CBitmap* panel = scaledBackground != nullptr ? scaledBackground : background;
 
-    CFrame* window = new CFrame(CRect(0, 0, background->getWidth(), background->getHeight()), parent, this);
+    CFrame* window = new CFrame(CRect(0, 0, panel->getWidth(), panel->getHeight()), parent, this, scale);
     if (!window->isValid()) {
         window->forget();
         releaseBitmaps();
         CEditor::close();
         return false;
     }
-    window->setBackground(background);
-    rect = CRect(0, 0, background->getWidth(), background->getHeight());
+    window->setBackground(panel);
+    rect = window->getImageSize();
     frame = window;
 
     std::lock_guard<CFrame> holdFrame(*frame);

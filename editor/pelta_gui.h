@@ -45,6 +45,15 @@ public:
     // The parameter control with this tag, or null.
     CControl* findControl(int32_t tag) const;
 
+    // The screen's scale (image pixels per window pixel), clamped to 1-4: the
+    // window is drawn at it (getRect() is the window's size in the screen's
+    // pixels). An open window is built again at once in the same parent.
+    // Answers whether the size changed. Where the artwork cannot be drawn at a
+    // scale, the window stays at 1.
+    bool setScale(double scale);
+    // The scale the window is (or will be) drawn at.
+    double getScale() const { return scale; }
+
     // The caption language of every window in the process: -1 undecided, 0
     // Russian captions only, 1 the English overlay.
     static float getLanguageChoice();
@@ -62,7 +71,11 @@ private:
 
     EditorEffect& effect;
 
+    // The panel at scale 1 stays loaded; at other scales it is drawn when the
+    // window opens.
     CBitmap* background = nullptr;
+    CBitmap* scaledBackground = nullptr;
+    double scale = 1;
     CBitmap* bitmaps[layout::kNumLoadedBitmaps] = {};
     CAnimKnob* knobs[layout::kNumKnobs] = {};
     COnOffButton* filterSwitch = nullptr;

@@ -1,6 +1,8 @@
 #include "screenshot.h"
 
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -54,9 +56,22 @@ int32_t programNumber(const EffectCore& core, const std::string& name) {
     throw Failure("unknown program '" + name + "' (see pelta-render --list)");
 }
 
+// The process's resident memory in megabytes, from /proc (0 where there is none).
+double residentMegabytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    double kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %lf", &kilobytes) == 1) break;
+    std::fclose(status);
+    return kilobytes / 1024;
+}
+
 }  // namespace
 
-void writeScreenshot(const std::string& path, const std::string& program, Captions captions) {
+ScreenshotCost writeScreenshot(const std::string& path, const std::string& program, Captions captions,
+                               double scale) {
     std::unique_ptr<ScreenshotEffect> effect;
     std::unique_ptr<PeltaGUI> editor;
     try {
@@ -69,9 +84,16 @@ void writeScreenshot(const std::string& path, const std::string& program, Captio
     if (captions == Captions::english) PeltaGUI::setLanguageChoice(1.0f);
     if (captions == Captions::russian) PeltaGUI::setLanguageChoice(0.0f);
 
+    const double memoryBefore = residentMegabytes();
+    const auto start = std::chrono::steady_clock::now();
+    editor->setScale(scale);
     if (!editor->open(nullptr)) throw Failure("cannot draw the editor window");
     editor->idle();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    const ScreenshotCost cost{editor->getRect().width(), editor->getRect().height(), took.count(),
+                              residentMegabytes() - memoryBefore};
     if (!editor->getFrame()->writePng(path.c_str())) throw Failure("cannot write '" + path + "'");
+    return cost;
 }
 
 }  // namespace render

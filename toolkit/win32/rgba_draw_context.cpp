@@ -167,7 +167,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CDrawContext> createDrawContext(uint32_t* pixels, int32_t width, int32_t height) {
+std::unique_ptr<CDrawContext> createDrawContext(uint32_t* pixels, int32_t width, int32_t height, double scale) {
+    // This compositor draws the artwork at its own size only.
+    if (scale != 1) return nullptr;
     if (!pixels || width <= 0 || height <= 0) return nullptr;
     return std::make_unique<RgbaDrawContext>(pixels, width, height);
 }
