@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <mutex>
+#include <string>
 
 #include "canimknob.h"
 #include "caption_language.h"
@@ -42,6 +44,46 @@ float wheelIncrement(const ParameterDefinition& definition) {
 }
 
 int32_t framesOf(const CBitmap* bitmap, int32_t frameHeight) { return bitmap->getHeight() / frameHeight; }
+
+// The parameter a control's gesture is about, or -1 for a control that sets none.
+int32_t gestureParameter(int32_t tag) {
+    if (tag >= 0 && tag <= kLastControlledParameter) return tag;
+    return tag == kFilterSwitchTag ? kFilter : -1;
+}
+
+// Where a control shows its value while it moves, and in which caption font;
+// false for controls that show none (the option lines print their value).
+bool readoutPlace(int32_t tag, CRect& box, CFontId& font) {
+    const auto widened = [](const Rect& r) {
+        const int32_t grow = std::max(0, kReadoutMinWidth - (r.right - r.left));
+        return CRect(r.left - grow / 2, r.top, r.right + (grow - grow / 2), r.bottom);
+    };
+    for (int i = 0; i < kNumKnobs; ++i)
+        if (kKnobs[i].tag == tag) {
+            box = widened(kKnobCaptions[i]);
+            font = kCaptionFont;
+            return true;
+        }
+    if (tag != kFilterSwitchTag && tag != kAttackMode) return false;
+    box = widened(tag == kAttackMode ? kSigmaCaption : kFilterOffCaption);
+    font = kSwitchCaptionFont;
+    return true;
+}
+
+// The display text with its unit where the text is a number ("-18.4 dB",
+// "inf : 1"); words ("Off", "M/S") stand alone.
+std::string readoutText(EditorEffect& effect, int32_t index) {
+    char text[kParameterTextChars + 1] = {};
+    effect.parameterDisplay(index, text);
+    std::string shown = text;
+    const std::size_t start = shown.find_first_not_of(' ');
+    shown = start == std::string::npos ? std::string() : shown.substr(start);
+    const char* unit = kParameterDefinitions[index].label;
+    const bool number = !shown.empty() && (std::isdigit(static_cast<unsigned char>(shown[0])) || shown[0] == '-' ||
+                                           shown[0] == '+' || shown[0] == '.' || shown.rfind("inf", 0) == 0);
+    if (number && unit && *unit) shown += std::string(" ") + unit;
+    return shown;
+}
 
 }  // namespace
 
@@ -195,6 +237,7 @@ void PeltaGUI::close() {
             std::lock_guard<os::RecursiveLock> holdEffect(effect.effectLock());
             published = false;
         }
+        hideReadout();
         for (CNButton*& button : optionButtons) {
             button->forget();
             button = nullptr;
@@ -262,6 +305,8 @@ void PeltaGUI::valueChanged(CControl* control) {
     } else if (tag == kOptionsArrowTag) {
         toggleOptions();
     }
+    // After the effect has the value, so that the readout shows the new one.
+    showReadout(tag);
 }
 
 void PeltaGUI::toggleOptions() {
@@ -283,23 +328,21 @@ void PeltaGUI::idle() {
     std::lock_guard<CFrame> hold(*frame);
     readMeters();
     showClips();
+    if (readout != nullptr) {
+        if (!readoutHeld && getTicks() - readoutTick >= kReadoutHoldMs)
+            hideReadout();
+        else
+            updateReadout();
+    }
     if (!isInIdleStuff()) frame->idle();
 }
-
-namespace {
-
-// The parameter a control's gesture is about, or -1 for a control that sets none.
-int32_t gestureParameter(int32_t tag) {
-    if (tag >= 0 && tag <= kLastControlledParameter) return tag;
-    return tag == kFilterSwitchTag ? kFilter : -1;
-}
-
-}  // namespace
 
 bool PeltaGUI::beginEdit(int32_t tag) {
     const int32_t index = gestureParameter(tag);
     if (index < 0) return false;
     effect.beginGesture(index);
+    showReadout(tag);
+    readoutHeld = readout != nullptr;
     return true;
 }
 
@@ -307,7 +350,48 @@ bool PeltaGUI::endEdit(int32_t tag) {
     const int32_t index = gestureParameter(tag);
     if (index < 0) return false;
     effect.endGesture(index);
+    if (readoutHeld) {
+        readoutHeld = false;
+        readoutTick = getTicks();
+        updateReadout();
+    }
     return true;
+}
+
+void PeltaGUI::showReadout(int32_t tag) {
+    CRect box;
+    CFontId font = kCaptionFont;
+    if (frame == nullptr || !readoutPlace(tag, box, font)) return;
+    const int32_t index = gestureParameter(tag);
+    readoutTick = getTicks();
+    if (readout != nullptr && readoutParameter == index && readout->getViewSize() == box) {
+        updateReadout();
+        return;
+    }
+    hideReadout();
+    readout = new CTextLabel(box, readoutText(effect, index).c_str());
+    readout->setMouseEnabled(false);
+    // The English captions' plate: dark anodised strip, lit edge, engraved letters.
+    readout->setBackColor(CColor{34, 34, 36, 255});
+    readout->setFrameColor(CColor{255, 255, 255, 40});
+    readout->setFontColor(CColor{237, 230, 207, 255});
+    readout->setFont(font);
+    readout->setHoriAlign(kCenterText);
+    readoutParameter = index;
+    frame->addView(readout);
+}
+
+void PeltaGUI::updateReadout() {
+    if (readout == nullptr) return;
+    const std::string text = readoutText(effect, readoutParameter);
+    if (text != readout->getText()) readout->setText(text.c_str());
+}
+
+void PeltaGUI::hideReadout() {
+    if (readout != nullptr && frame != nullptr) frame->removeView(readout);
+    readout = nullptr;
+    readoutParameter = -1;
+    readoutHeld = false;
 }
 
 void PeltaGUI::readMeters() {

@@ -68,6 +68,11 @@ private:
     void showClips();
     // Whether the user's Filter knob position is meant (the switch is on).
     float filterKnobValue() const;
+    // The value readout over a control's caption: shown (or moved to the
+    // control) while it moves, gone kReadoutHoldMs after it last moved.
+    void showReadout(int32_t tag);
+    void updateReadout();
+    void hideReadout();
 
     EditorEffect& effect;
 
@@ -89,6 +94,11 @@ private:
     CNButton* optionButtons[layout::kNumOptionButtons] = {};
     bool optionsShown = false;
     CTextLabel* versionLabel = nullptr;
+
+    CTextLabel* readout = nullptr;  // held by the frame while shown
+    int32_t readoutParameter = -1;
+    bool readoutHeld = false;  // a gesture is under way
+    uint32_t readoutTick = 0;
 
     uint32_t lastMeterTick = 0;
     double levelSum = 0;

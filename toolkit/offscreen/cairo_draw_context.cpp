@@ -15,11 +15,21 @@ namespace {
 struct FontFace {
     const char* family;
     double size;
+    cairo_font_weight_t weight;
 };
 
-// The font table has one entry: 6, Arial 9, drawn with its metric-compatible
-// free face.
-FontFace fontFace(CFontId) { return {"Liberation Sans", 9.0}; }
+// Arial drawn with its metric-compatible free face: 6 is Arial 9, the caption
+// fonts bold.
+FontFace fontFace(CFontId font) {
+    switch (font) {
+    case kCaptionFont:
+        return {"Liberation Sans", 13.5, CAIRO_FONT_WEIGHT_BOLD};
+    case kSwitchCaptionFont:
+        return {"Liberation Sans", 12.0, CAIRO_FONT_WEIGHT_BOLD};
+    default:
+        return {"Liberation Sans", 9.0, CAIRO_FONT_WEIGHT_NORMAL};
+    }
+}
 
 void setColor(cairo_t* cr, const CColor& c) {
     cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
@@ -95,7 +105,7 @@ public:
         cairo_clip(cr);
         // The glyphs are laid out in window pixels and drawn at the image's resolution.
         cairo_scale(cr, scale, scale);
-        cairo_select_font_face(cr, face.family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_select_font_face(cr, face.family, CAIRO_FONT_SLANT_NORMAL, face.weight);
         cairo_set_font_size(cr, face.size);
         cairo_font_extents_t fontExtents;
         cairo_font_extents(cr, &fontExtents);
