@@ -31,11 +31,12 @@ enum BitmapId : int32_t {
     kBypassLinesBitmap = 113,
     kRenderLinesBitmap = 114,
     kDitherLinesBitmap = 115,
+    kZoomLinesBitmap = 116,
 };
 
 // The bitmaps that open loads, in loading order; the panel stays loaded.
 constexpr int32_t kLoadedBitmaps[] = {101, 102, 105, 104, 103, 106, 107, 108,
-                                      109, 110, 111, 112, 113, 114, 115};
+                                      109, 110, 111, 112, 113, 114, 115, 116};
 constexpr int kNumLoadedBitmaps = sizeof kLoadedBitmaps / sizeof kLoadedBitmaps[0];
 
 // Tags of the controls that are not parameters.
@@ -46,6 +47,7 @@ enum ControlTag : int32_t {
     kMeterTag = 103,
     kLanguageTag = 104,
     kOptionsArrowTag = 105,
+    kZoomTag = 106,
 };
 
 // Angles in radians, counter-clockwise from 3 o'clock; a negative range sweeps clockwise.
@@ -110,6 +112,9 @@ constexpr Place kOptionButtons[] = {
     {kInput, {19, 388, 155, 402}, kInputLinesBitmap},
 };
 constexpr int kNumOptionButtons = sizeof kOptionButtons / sizeof kOptionButtons[0];
+// The user's zoom, above the option column where the editor can draw at other
+// scales: Auto, then 100% to 300%.
+constexpr Place kZoomLine{kZoomTag, {19, 370, 155, 384}, kZoomLinesBitmap};
 constexpr int kOptionLineHeight = 14;
 // The toolkit's font 6.
 constexpr int32_t kVersionFont = 6;

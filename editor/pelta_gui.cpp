@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "canimknob.h"
 #include "caption_language.h"
@@ -18,7 +19,9 @@
 #include "offscreen/offscreen_image.h"
 #include "meter_scale.h"
 #include "parameter_info.h"
+#include "platform/platform_window.h"
 #include "scaled_artwork.h"
+#include "user_settings.h"
 
 namespace {
 
@@ -101,19 +104,99 @@ float PeltaGUI::getLanguageChoice() { return languageChoice.load(std::memory_ord
 
 void PeltaGUI::setLanguageChoice(float choice) { languageChoice.store(choice, std::memory_order_relaxed); }
 
-bool PeltaGUI::setScale(double wanted) {
-    double next = std::isfinite(wanted) ? std::clamp(wanted, 1.0, 4.0) : 1.0;
-    if (next != 1 && !scaled_artwork::available()) next = 1;
-    if (next == scale) return false;
-    scale = next;
-    const CRect previous = rect;
-    rect = toolkit::toImage(toRect(kWindow), scale);
-    if (frame != nullptr) {
-        void* parent = systemWindow;
-        close();
-        open(parent);
+namespace {
+
+// 0 (no scale) stays 0; others are clamped to the scales drawn.
+double clampedScale(double value) {
+    if (!std::isfinite(value) || value <= 0) return 0;
+    return std::clamp(value, 1.0, 4.0);
+}
+
+// The zoom line's states, in its bitmap's order; 0 is automatic.
+constexpr double kZoomChoices[] = {0, 1, 1.25, 1.5, 1.75, 2, 2.5, 3};
+constexpr int kZoomChoiceCount = sizeof kZoomChoices / sizeof kZoomChoices[0];
+
+std::atomic<double>& userZoom() {
+    static std::atomic<double> zoom{clampedScale(user_settings::readZoom())};
+    return zoom;
+}
+
+int zoomLineState(double zoom) {
+    int nearest = 0;
+    for (int i = 1; i < kZoomChoiceCount; ++i)
+        if (zoom > 0 && std::fabs(kZoomChoices[i] - zoom) < std::fabs(kZoomChoices[nearest] - zoom)) nearest = i;
+    return zoom > 0 && nearest == 0 ? 1 : nearest;
+}
+
+}  // namespace
+
+double PeltaGUI::getUserZoom() { return userZoom().load(std::memory_order_relaxed); }
+
+void PeltaGUI::setUserZoom(double zoom) { userZoom().store(clampedScale(zoom), std::memory_order_relaxed); }
+
+double PeltaGUI::chosenScale() const {
+    if (!scaled_artwork::available()) return 1;
+    if (const double zoom = getUserZoom(); zoom > 0) return zoom;
+    if (hostScale > 0) return hostScale;
+    return clampedScale(toolkit::screenScale().scale);
+}
+
+const CRect& PeltaGUI::getRect() const {
+    // A closed window has the size it would open at.
+    if (frame == nullptr) rect = toolkit::toImage(toRect(kWindow), chosenScale());
+    return rect;
+}
+
+CRect PeltaGUI::toToolkit(const CRect& size) {
+    const double applied = toolkit::screenScale().toolkitApplied;
+    if (applied <= 1) return size;
+    return CRect(0, 0, static_cast<int32_t>(std::lround(size.width() / applied)),
+                 static_cast<int32_t>(std::lround(size.height() / applied)));
+}
+
+bool PeltaGUI::setHostScale(double wanted) {
+    const CRect previous = getRect();
+    hostScale = clampedScale(wanted);
+    rebuildAtChosenScale();
+    return getRect() != previous;
+}
+
+void PeltaGUI::rebuildAtChosenScale() {
+    if (frame == nullptr || chosenScale() == scale) return;
+    void* parent = systemWindow;
+    const bool shown = optionsShown;
+    close();
+    open(parent);
+    if (shown && frame != nullptr) {
+        optionsArrow->setValue(1);
+        toggleOptions();
     }
-    return rect != previous;
+}
+
+void PeltaGUI::applyZoomChoice() {
+    zoomChosen = false;
+    if (zoomLine == nullptr) return;
+    const double before = getUserZoom();
+    const int state = static_cast<int>(std::lround(zoomLine->getValue() * (kZoomChoiceCount - 1)));
+    const double zoom = kZoomChoices[std::clamp(state, 0, kZoomChoiceCount - 1)];
+    setUserZoom(zoom);
+    const double next = chosenScale();
+    if (next != scale) {
+        const CRect size = toolkit::toImage(toRect(kWindow), next);
+        // Hosts that size their window at once ask the editor for it.
+        const CRect previous = rect;
+        rect = size;
+        if (resizeRequest && !resizeRequest(size.width(), size.height())) {
+            // The host keeps the window's size: so does the editor.
+            rect = previous;
+            setUserZoom(before);
+            zoomLine->setValue(static_cast<float>(zoomLineState(before)) / (kZoomChoiceCount - 1));
+            zoomLine->setDirty();
+            return;
+        }
+    }
+    user_settings::writeZoom(zoom);
+    rebuildAtChosenScale();
 }
 
 CBitmap* PeltaGUI::loaded(int32_t id) const {
@@ -135,6 +218,7 @@ bool PeltaGUI::open(void* parent) {
     // Some hosts open again without closing: the new parent replaces the old one.
     if (frame != nullptr) close();
     CEditor::open(parent);
+    scale = chosenScale();
     const auto bitmapOf = [this](int32_t id) {
         CBitmap* drawn = scale == 1 ? nullptr : scaled_artwork::bitmap(id, scale);
         return drawn != nullptr ? drawn : new CBitmap(id);
@@ -226,6 +310,14 @@ void PeltaGUI::buildControls() {
         optionButtons[i]->setDefaultValue(0);
         optionButtons[i]->setStateCount(lines->getHeight() / kOptionLineHeight);
     }
+    if (scaled_artwork::available()) {
+        CBitmap* lines = loaded(kZoomLine.bitmap);
+        zoomLine = new CNButton(toRect(kZoomLine.rect), this, kZoomLine.tag, lines, kPostListenerUpdate);
+        zoomLine->setStyle(kPostListenerUpdate);
+        zoomLine->setDefaultValue(0);
+        zoomLine->setStateCount(lines->getHeight() / kOptionLineHeight);
+        zoomLine->setValue(static_cast<float>(zoomLineState(getUserZoom())) / (kZoomChoiceCount - 1));
+    }
     optionsShown = false;
 }
 
@@ -242,6 +334,9 @@ void PeltaGUI::close() {
             button->forget();
             button = nullptr;
         }
+        if (zoomLine != nullptr) zoomLine->forget();
+        zoomLine = nullptr;
+        zoomChosen = false;
         CFrame* window = frame;
         frame = nullptr;
         window->forget();
@@ -304,17 +399,21 @@ void PeltaGUI::valueChanged(CControl* control) {
         setLanguageChoice(control->getValue());
     } else if (tag == kOptionsArrowTag) {
         toggleOptions();
+    } else if (tag == kZoomTag) {
+        zoomChosen = true;
     }
     // After the effect has the value, so that the readout shows the new one.
     showReadout(tag);
 }
 
 void PeltaGUI::toggleOptions() {
+    std::vector<CNButton*> lines(std::begin(optionButtons), std::end(optionButtons));
+    if (zoomLine != nullptr) lines.push_back(zoomLine);
     if (optionsShown)
-        for (CNButton* button : optionButtons) frame->removeView(button);
+        for (CNButton* button : lines) frame->removeView(button);
     optionsShown = optionsArrow->getValue() == 1;
     if (optionsShown) {
-        for (CNButton* button : optionButtons) {
+        for (CNButton* button : lines) {
             frame->addView(button);
             // The frame took the editor's reference over; keep one of our own.
             button->remember();
@@ -324,6 +423,9 @@ void PeltaGUI::toggleOptions() {
 }
 
 void PeltaGUI::idle() {
+    if (frame == nullptr) return;
+    // Outside the window's lock: a new zoom builds the window again.
+    if (zoomChosen && !isInIdleStuff()) applyZoomChoice();
     if (frame == nullptr) return;
     std::lock_guard<CFrame> hold(*frame);
     readMeters();

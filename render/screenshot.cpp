@@ -86,7 +86,7 @@ ScreenshotCost writeScreenshot(const std::string& path, const std::string& progr
 
     const double memoryBefore = residentMegabytes();
     const auto start = std::chrono::steady_clock::now();
-    editor->setScale(scale);
+    editor->setHostScale(scale);
     if (!editor->open(nullptr)) throw Failure("cannot draw the editor window");
     editor->idle();
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;

@@ -15,7 +15,7 @@ class CDrawContext;
 
 class CBitmap : public CReferenceCounter {
 public:
-    // The asset with this number (100-115); without such an asset, or if it does
+    // The asset with this number (100-116); without such an asset, or if it does
     // not decode, the bitmap is empty (0 x 0, isLoaded() false).
     explicit CBitmap(int32_t resourceId);
     // Caller-made pixels: premultiplied ARGB 0xAARRGGBB, width x height, row by row.

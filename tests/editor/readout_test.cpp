@@ -44,7 +44,7 @@ protected:
 TEST_P(ReadoutTest, ADraggedKnobShowsItsValueUntilASecondAfterTheDrag) {
     const double scale = GetParam();
     effect->setParameter(kThreshold, 0.5f);
-    gui->setScale(scale);
+    gui->setHostScale(scale);
     gui->setKnobMode(kLinearMode);
     openWindow();
     idleAt(1000);
@@ -76,7 +76,7 @@ TEST_P(ReadoutTest, ADraggedKnobShowsItsValueUntilASecondAfterTheDrag) {
 
 TEST_P(ReadoutTest, WheelAndLeverShowTheirValueInTheirCaption) {
     effect->setParameter(kStereoMode, 5.0f / 6);
-    gui->setScale(GetParam());
+    gui->setHostScale(GetParam());
     openWindow();
     idleAt(1000);
     CAnimKnob* mode = find<CAnimKnob>(kStereoMode, "CAnimKnob");

@@ -75,7 +75,7 @@ TEST_P(ScaledEditorTest, EveryControlShowsTheArtworkDrawnAtTheScale) {
     const double scale = GetParam();
     ASSERT_TRUE(artwork::loadFonts());
     effect->setProgram(1);
-    gui->setScale(scale);
+    gui->setHostScale(scale);
     EXPECT_EQ(gui->getRect(), toolkit::toImage(CRect(0, 0, 672, 504), scale));
     openWindow();
     clickCentre(find<COnOffButton>(105, "COnOffButton"));  // in window pixels, which at 1x are the image's
@@ -120,7 +120,7 @@ TEST_P(ScaledEditorTest, EveryControlShowsTheArtworkDrawnAtTheScale) {
 
 TEST_P(ScaledEditorTest, TextIsDrawnAtTheImagesResolution) {
     const double scale = GetParam();
-    gui->setScale(scale);
+    gui->setHostScale(scale);
     openWindow();
     gui->idle();
     const CRect label = toolkit::toImage(CRect(1, 1, 100, 10), scale);
@@ -128,7 +128,7 @@ TEST_P(ScaledEditorTest, TextIsDrawnAtTheImagesResolution) {
     // copy would smear them over several pixels.
     const double steepest = steepestStep(frame(), label);
     gui->close();
-    gui->setScale(1);
+    gui->setHostScale(1);
     openWindow();
     gui->idle();
     EXPECT_GT(steepest, 0.8 * steepestStep(frame(), CRect(1, 1, 100, 10)));
@@ -140,7 +140,7 @@ TEST_P(ScaledEditorTest, TextIsDrawnAtTheImagesResolution) {
 TEST_P(ScaledEditorTest, MouseAndWheelWorkInWindowPixels) {
     const double scale = GetParam();
     const auto turned = [&](double at, int32_t mode) {
-        gui->setScale(at);
+        gui->setHostScale(at);
         gui->setKnobMode(mode);
         effect->setParameter(kThreshold, 0.4f);
         openWindow();
@@ -163,7 +163,7 @@ TEST_P(ScaledEditorTest, MouseAndWheelWorkInWindowPixels) {
         EXPECT_NEAR(turned(scale, mode), atOne, 0.02f);
     }
 
-    gui->setScale(scale);
+    gui->setHostScale(scale);
     openWindow();
     CAnimKnob* knob = find<CAnimKnob>(kRatio, "CAnimKnob");
     const float before = knob->getValue();

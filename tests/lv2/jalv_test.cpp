@@ -134,7 +134,7 @@ TEST(Jalv, ShowsTheEditorTakesAClickAndClosesCleanly) {
     // The same editor offscreen, with the ports at their defaults, English captions
     // (jalv runs in the C locale) and silent meters.
     PeltaGUI::setLanguageChoice(1.0f);
-    PeltaLv2Ui reference(ignoreWrite, nullptr, nullptr);
+    PeltaLv2Ui reference(ignoreWrite, nullptr, nullptr, nullptr);
     ASSERT_TRUE(reference.open(nullptr));
     for (int32_t i = 0; i < lv2port::kParameterPorts; ++i)
         reference.portEvent(lv2port::parameterPort(i), static_cast<float>(ttl::portValue(i, kFactoryPrograms[0].values[i])));

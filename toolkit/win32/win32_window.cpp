@@ -246,6 +246,9 @@ int Win32Window::classUsers = 0;
 
 }  // namespace
 
+// Our compositor draws the artwork at its own size only.
+ScreenScale screenScale() { return {}; }
+
 std::unique_ptr<PlatformWindow> openPlatformWindow(void* parent, int32_t width, int32_t height) {
     if (!parent || width <= 0 || height <= 0) return nullptr;
     auto window = std::make_unique<Win32Window>(static_cast<HWND>(parent), width, height);

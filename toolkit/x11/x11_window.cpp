@@ -2,9 +2,13 @@
 // connection of its own, showing the frame's offscreen image through cairo-xlib
 // and handing button, motion, wheel and expose events to the frame.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "cframe.h"
@@ -247,6 +251,48 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// "Xft.dpi:\t192" among the resource lines; 0 where there is none.
+double resourceDpi(const char* resources) {
+    for (const char* line = resources; line && *line;) {
+        const char* end = std::strchr(line, '\n');
+        const std::string text(line, end ? static_cast<std::size_t>(end - line) : std::strlen(line));
+        if (text.rfind("Xft.dpi:", 0) == 0) {
+            char* after = nullptr;
+            const double dpi = std::strtod(text.c_str() + 8, &after);
+            if (after != text.c_str() + 8 && dpi > 0) return dpi;
+        }
+        line = end ? end + 1 : nullptr;
+    }
+    return 0;
+}
+
+ScreenScale readScreenScale() {
+    ScreenScale result;
+    if (const char* gdk = std::getenv("GDK_SCALE")) {
+        char* end = nullptr;
+        const long whole = std::strtol(gdk, &end, 10);
+        if (end != gdk && *end == '\0' && whole >= 1 && whole <= 4) {
+            result.scale = result.toolkitApplied = static_cast<double>(whole);
+            return result;
+        }
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return result;
+    const double dpi = resourceDpi(XResourceManagerString(display));
+    XCloseDisplay(display);
+    if (dpi > 0) result.scale = std::clamp(std::round(dpi / 96 * 4) / 4, 1.0, 4.0);
+    return result;
+}
+
+}  // namespace
+
+ScreenScale screenScale() {
+    static const ScreenScale scale = readScreenScale();
+    return scale;
+}
 
 std::unique_ptr<PlatformWindow> openPlatformWindow(void* parent, int32_t width, int32_t height) {
     if (!parent || width <= 0 || height <= 0) return nullptr;

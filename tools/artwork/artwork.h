@@ -1,4 +1,4 @@
-// The sixteen bitmaps of the editor, each drawn into a cairo image surface
+// The seventeen bitmaps of the editor, each drawn into a cairo image surface
 // (film strips stack their frames from the top) at any scale: the committed
 // assets are the drawings at scale 1, and the editor draws the same at the
 // screen's scale. The caller owns the surface.

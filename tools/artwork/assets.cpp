@@ -1,4 +1,4 @@
-// The sixteen assets by number: their files, frame sizes and drawings.
+// The seventeen assets by number: their files, frame sizes and drawings.
 #include "artwork.h"
 #include "layout.h"
 
@@ -12,6 +12,7 @@ constexpr const char* saturation[] = {"Ratio", "Off", "On"};
 constexpr const char* offOn[] = {"Off", "On"};
 constexpr const char* render[] = {"Norm.", "8x"};
 constexpr const char* dither[] = {"High", "Low"};
+constexpr const char* zoom[] = {"Auto", "100%", "125%", "150%", "175%", "200%", "250%", "300%"};
 
 }  // namespace
 
@@ -32,6 +33,7 @@ const Strip strips[] = {
     {113, "113-option-bypass.png", 136, 14, 2, true},
     {114, "114-option-render.png", 136, 14, 2, true},
     {115, "115-option-dither.png", 136, 14, 2, true},
+    {116, "116-option-zoom.png", 136, 14, 8, true},
 };
 const int stripCount = sizeof strips / sizeof strips[0];
 
@@ -59,6 +61,7 @@ cairo_surface_t* drawAsset(int id, const Target& t) {
     case 113: return drawOptionLines("Bypass", offOn, 2, t);
     case 114: return drawOptionLines("Render", render, 2, t);
     case 115: return drawOptionLines("Dither", dither, 2, t);
+    case 116: return drawOptionLines("Zoom", zoom, 8, t);
     default: return nullptr;
   }
 }

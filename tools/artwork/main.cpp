@@ -1,4 +1,4 @@
-// Draws the editor's sixteen bitmaps into the given folder. Run by hand from
+// Draws the editor's seventeen bitmaps into the given folder. Run by hand from
 // the source root after changing the artwork, and commit the results:
 //   draw_artwork resources
 // With --scale S it draws them at that scale instead, as the editor does on a
