@@ -1,5 +1,7 @@
 #include "screenshot.h"
 
+#include <malloc.h>
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -56,16 +58,11 @@ int32_t programNumber(const EffectCore& core, const std::string& name) {
     throw Failure("unknown program '" + name + "' (see pelta-render --list)");
 }
 
-// The process's resident memory in megabytes, from /proc (0 where there is none).
-double residentMegabytes() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return 0;
-    char line[256];
-    double kilobytes = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmRSS: %lf", &kilobytes) == 1) break;
-    std::fclose(status);
-    return kilobytes / 1024;
+// The heap the process holds, in megabytes: what the open editor takes is the
+// growth of it, its images and its painted frames being all on the heap.
+double heapMegabytes() {
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024 * 1024);
 }
 
 }  // namespace
@@ -84,14 +81,14 @@ ScreenshotCost writeScreenshot(const std::string& path, const std::string& progr
     if (captions == Captions::english) PeltaGUI::setLanguageChoice(1.0f);
     if (captions == Captions::russian) PeltaGUI::setLanguageChoice(0.0f);
 
-    const double memoryBefore = residentMegabytes();
+    const double memoryBefore = heapMegabytes();
     const auto start = std::chrono::steady_clock::now();
     editor->setHostScale(scale);
     if (!editor->open(nullptr)) throw Failure("cannot draw the editor window");
     editor->idle();
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     const ScreenshotCost cost{editor->getRect().width(), editor->getRect().height(), took.count(),
-                              residentMegabytes() - memoryBefore};
+                              heapMegabytes() - memoryBefore};
     if (!editor->getFrame()->writePng(path.c_str())) throw Failure("cannot write '" + path + "'");
     return cost;
 }

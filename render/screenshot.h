@@ -7,8 +7,7 @@ namespace render {
 enum class Captions { userDefault, english, russian };
 
 // What drawing the screenshot took: the window's size in image pixels, the
-// time from building the editor to the window drawn, and the memory the
-// process grew by meanwhile.
+// time from opening the editor to the window drawn, and the heap it holds then.
 struct ScreenshotCost {
     int width, height;
     double milliseconds;

@@ -71,7 +71,7 @@ CBitmap::CBitmap(int32_t resourceId, int32_t width, int32_t frameHeight, int32_t
 namespace {
 // Painted frames kept per strip: every knob of a window shown at once, and
 // room for a needle's travel, with the memory of an open editor bounded.
-constexpr int32_t kPaintedFramesKept = 24;
+constexpr int32_t kPaintedFramesKept = 16;
 }  // namespace
 
 const CBitmap::PaintedFrame& CBitmap::paintedFrame(int32_t frame) const {

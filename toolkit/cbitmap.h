@@ -22,9 +22,9 @@ public:
     CBitmap(int32_t width, int32_t height, std::vector<uint32_t> pixels, bool alpha = true);
     // Asset resourceId drawn for a scaled screen: frames of width x frameHeight window
     // pixels stacked as in an asset, each painted (at round(width x scale) x
-    // round(frameHeight x scale) image pixels) when a view first shows it. A few
-    // dozen painted frames are kept, the longest unused going first. An empty
-    // painting is a fully transparent frame.
+    // round(frameHeight x scale) image pixels) when a view first shows it.
+    // Sixteen painted frames are kept, the longest unused going first. An
+    // empty painting is a fully transparent frame.
     using FramePainter = std::function<std::vector<uint32_t>(int32_t frame)>;
     CBitmap(int32_t resourceId, int32_t width, int32_t frameHeight, int32_t frames, double scale, bool alpha,
             FramePainter painter);
