@@ -2,8 +2,8 @@
 
 #include "stereo_engine.h"
 
-bool initChannelProcessor(ChannelProcessor& ch) {
-    if (!initUpsampler(ch.upsampler, 4)) return false;
+void initChannelProcessor(ChannelProcessor& ch) {
+    initUpsampler(ch.upsampler, 4);
     ch.downsampler = designDownsampler(4, 20);
     const HighPassPair pair = designHighPassPair(100, 176400);
     ch.sidechainHighPass[0] = pair.first;
@@ -21,7 +21,6 @@ bool initChannelProcessor(ChannelProcessor& ch) {
     ch.scoopWet = designMidScoop(0, 176400);
     ch.scoopDry = designMidScoop(0, 176400);
     ch.meterLowPass = designMeterLowPass(44100);
-    return true;
 }
 
 void reset(ChannelProcessor& ch) {

@@ -185,6 +185,7 @@ tresult View::setContentScaleFactor(float factor) {
 
 void View::onTimer() {
     if (isAttached) effect.editor().idle();
+    effect.announceChangedValues();
 }
 
 }  // namespace pelta3
