@@ -162,15 +162,67 @@ bool PeltaGUI::setHostScale(double wanted) {
 }
 
 void PeltaGUI::rebuildAtChosenScale() {
-    if (frame == nullptr || chosenScale() == scale) return;
-    void* parent = systemWindow;
+    const double next = chosenScale();
+    if (frame == nullptr || next == scale) return;
     const bool shown = optionsShown;
-    close();
-    open(parent);
-    if (shown && frame != nullptr) {
+    std::lock_guard<CFrame> holdFrame(*frame);
+    withdraw();
+    // The frame and its child window stay, for hosts that hold the window.
+    while (frame->getNbViews() > 0) frame->removeView(frame->getView(frame->getNbViews() - 1));
+    forgetControls();
+    releaseBitmaps();
+    if (frame->setScale(next)) scale = next;
+    frame->setBackground(loadBitmaps());
+    rect = frame->getImageSize();
+    buildControls();
+    publish();
+    if (shown) {
         optionsArrow->setValue(1);
         toggleOptions();
     }
+}
+
+CBitmap* PeltaGUI::loadBitmaps() {
+    const auto bitmapOf = [this](int32_t id) {
+        CBitmap* drawn = scale == 1 ? nullptr : scaled_artwork::bitmap(id, scale);
+        return drawn != nullptr ? drawn : new CBitmap(id);
+    };
+    for (int i = 0; i < kNumLoadedBitmaps; ++i) bitmaps[i] = bitmapOf(kLoadedBitmaps[i]);
+    if (scale != 1) scaledBackground = bitmapOf(kPanelBitmap);
+    return scaledBackground != nullptr ? scaledBackground : background;
+}
+
+void PeltaGUI::publish() {
+    // Published last: from here on the effect's notifications reach the controls,
+    // and none can slip in between reading the values and publishing.
+    std::lock_guard<os::RecursiveLock> holdEffect(effect.effectLock());
+    published = true;
+    for (int32_t i = 0; i < kNumParameters; ++i) setParameter(i, effect.parameterValue(i));
+}
+
+void PeltaGUI::withdraw() {
+    {
+        // First: no notification may reach a control that is going.
+        std::lock_guard<CFrame> holdFrame(*frame);
+        std::lock_guard<os::RecursiveLock> holdEffect(effect.effectLock());
+        published = false;
+    }
+    hideReadout();
+}
+
+void PeltaGUI::forgetControls() {
+    for (CNButton*& button : optionButtons) {
+        button->forget();
+        button = nullptr;
+    }
+    if (zoomLine != nullptr) zoomLine->forget();
+    zoomLine = nullptr;
+    zoomChosen = false;
+    for (CAnimKnob*& knob : knobs) knob = nullptr;
+    filterSwitch = attackModeSwitch = meterSourceSwitch = languageButton = optionsArrow = nullptr;
+    vuMeter = limiterLamp = captionOverlay = nullptr;
+    versionLabel = nullptr;
+    optionsShown = false;
 }
 
 void PeltaGUI::applyZoomChoice() {
@@ -219,13 +271,7 @@ bool PeltaGUI::open(void* parent) {
     if (frame != nullptr) close();
     CEditor::open(parent);
     scale = chosenScale();
-    const auto bitmapOf = [this](int32_t id) {
-        CBitmap* drawn = scale == 1 ? nullptr : scaled_artwork::bitmap(id, scale);
-        return drawn != nullptr ? drawn : new CBitmap(id);
-    };
-    for (int i = 0; i < kNumLoadedBitmaps; ++i) bitmaps[i] = bitmapOf(kLoadedBitmaps[i]);
-    if (scale != 1) scaledBackground = bitmapOf(kPanelBitmap);
-    CBitmap* panel = scaledBackground != nullptr ? scaledBackground : background;
+    CBitmap* panel = loadBitmaps();
 
     CFrame* window = new CFrame(CRect(0, 0, panel->getWidth(), panel->getHeight()), parent, this, scale);
     if (!window->isValid()) {
@@ -240,11 +286,7 @@ bool PeltaGUI::open(void* parent) {
 
     std::lock_guard<CFrame> holdFrame(*frame);
     buildControls();
-    // Published last: from here on the effect's notifications reach the controls,
-    // and none can slip in between reading the values and publishing.
-    std::lock_guard<os::RecursiveLock> holdEffect(effect.effectLock());
-    published = true;
-    for (int32_t i = 0; i < kNumParameters; ++i) setParameter(i, effect.parameterValue(i));
+    publish();
     return true;
 }
 
@@ -323,29 +365,11 @@ void PeltaGUI::buildControls() {
 
 void PeltaGUI::close() {
     if (frame != nullptr) {
-        {
-            // Withdrawn first: no notification may reach a control that is going.
-            std::lock_guard<CFrame> holdFrame(*frame);
-            std::lock_guard<os::RecursiveLock> holdEffect(effect.effectLock());
-            published = false;
-        }
-        hideReadout();
-        for (CNButton*& button : optionButtons) {
-            button->forget();
-            button = nullptr;
-        }
-        if (zoomLine != nullptr) zoomLine->forget();
-        zoomLine = nullptr;
-        zoomChosen = false;
+        withdraw();
         CFrame* window = frame;
         frame = nullptr;
         window->forget();
-
-        for (CAnimKnob*& knob : knobs) knob = nullptr;
-        filterSwitch = attackModeSwitch = meterSourceSwitch = languageButton = optionsArrow = nullptr;
-        vuMeter = limiterLamp = captionOverlay = nullptr;
-        versionLabel = nullptr;
-        optionsShown = false;
+        forgetControls();
         releaseBitmaps();
     }
     CEditor::close();

@@ -79,7 +79,15 @@ public:
 
 private:
     void buildControls();
+    // The bitmaps at the window's scale; answers the panel.
+    CBitmap* loadBitmaps();
     void releaseBitmaps();
+    // The controls take the effect's values, and its notifications from now on.
+    void publish();
+    // No notification reaches the controls any more, and the readout is gone.
+    void withdraw();
+    // Drops the editor's hold on the controls (the frame holds the views).
+    void forgetControls();
     CBitmap* loaded(int32_t id) const;
     void toggleOptions();
     void readMeters();

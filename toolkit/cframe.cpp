@@ -55,6 +55,21 @@ CFrame::CFrame(const CRect& size, void* systemWindow, CEditor* editor, double sc
 
 CRect CFrame::getImageSize() const { return toolkit::toImage(size, scale); }
 
+bool CFrame::setScale(double newScale) {
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    if (!valid || !(newScale > 0)) return false;
+    if (newScale == scale) return true;
+    const CRect imageSize = toolkit::toImage(size, newScale);
+    auto next = std::make_unique<toolkit::OffscreenImage>(imageSize.width(), imageSize.height(), newScale);
+    if (!next->valid()) return false;
+    endGesture(lastWhere, 0);
+    image = std::move(next);
+    scale = newScale;
+    if (window) window->resize(imageSize.width(), imageSize.height());
+    setDirty();
+    return true;
+}
+
 CPoint CFrame::toWindow(const CPoint& imagePoint) const {
     if (scale == 1) return imagePoint;
     return CPoint(static_cast<int32_t>(std::floor(imagePoint.x / scale)),

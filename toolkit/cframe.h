@@ -63,6 +63,10 @@ public:
     CEditor* getEditor() const { return editor; }
 
     double getScale() const { return scale; }
+    // Draws at a new scale from now on: a new image, and the same child window
+    // at the new size. The views stay (their bitmaps are the caller's to
+    // replace). False, with the frame as it was, when the image cannot be made.
+    bool setScale(double newScale);
     // The image's (and the child window's) size in its own pixels.
     CRect getImageSize() const;
 

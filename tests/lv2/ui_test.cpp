@@ -179,6 +179,10 @@ TEST(Lv2Ui, TheHostsScaleFactorSizesTheWindowAndIsAnnounced) {
     EXPECT_EQ(interface->set(ui, optionsOf(oneAndAHalf).data()), static_cast<uint32_t>(LV2_OPTIONS_SUCCESS));
     EXPECT_EQ(sizes.back(), std::make_pair(1008, 756));
     EXPECT_EQ(childSize(), std::make_pair(1008, 756));
+    // The same window, which hosts hold as the UI's widget.
+    XWindowAttributes same{};
+    EXPECT_TRUE(XGetWindowAttributes(display, static_cast<Window>(reinterpret_cast<uintptr_t>(widget)), &same));
+    EXPECT_EQ(same.width, 1008);
     const float nonsense = -3;
     EXPECT_EQ(interface->set(ui, optionsOf(nonsense).data()), static_cast<uint32_t>(LV2_OPTIONS_ERR_BAD_VALUE));
     EXPECT_EQ(childSize(), std::make_pair(1008, 756));

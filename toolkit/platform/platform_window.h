@@ -27,6 +27,8 @@ public:
     // The window system's own handle of the child window (an X11 Window id, an
     // HWND), for hosts that embed the editor by its window.
     virtual uintptr_t nativeHandle() const = 0;
+    // Gives the same window a new size, so that hosts holding its handle keep it.
+    virtual void resize(int32_t width, int32_t height) = 0;
 };
 
 // A child window of parent, width x height pixels, shown at once; null when the

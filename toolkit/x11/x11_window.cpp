@@ -162,6 +162,13 @@ public:
         XFlush(display);
     }
 
+    void resize(int32_t width, int32_t height) override {
+        if (!alive) return;
+        XResizeWindow(display, window, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+        cairo_xlib_surface_set_size(surface, width, height);
+        XSync(display, False);
+    }
+
     void pumpEvents(CFrame& frame) override {
         while (XPending(display) > 0) {
             XEvent event;
