@@ -16,6 +16,7 @@
 #include "platform/platform_window.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
 
@@ -110,7 +111,8 @@ int32_t stateBits(unsigned int state) {
 
 class X11Window final : public PlatformWindow {
 public:
-    X11Window(Display* display, Window parent, int32_t width, int32_t height) : display(display) {
+    X11Window(Display* display, Window parent, int32_t width, int32_t height)
+        : display(display), width(width), height(height) {
         ErrorTrap::add(display);
         XWindowAttributes parentAttributes;
         if (!XGetWindowAttributes(display, parent, &parentAttributes)) return;
@@ -124,6 +126,7 @@ public:
                                static_cast<unsigned int>(height), 0, parentAttributes.depth,
                                InputOutput, parentAttributes.visual,
                                CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+        setSizeHints();
         XMapWindow(display, window);
         XSync(display, False);
         if (ErrorTrap::errors(display) != 0) return;
@@ -162,8 +165,11 @@ public:
         XFlush(display);
     }
 
-    void resize(int32_t width, int32_t height) override {
+    void resize(int32_t newWidth, int32_t newHeight) override {
         if (!alive) return;
+        width = newWidth;
+        height = newHeight;
+        setSizeHints();
         XResizeWindow(display, window, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
         cairo_xlib_surface_set_size(surface, width, height);
         XSync(display, False);
@@ -193,8 +199,31 @@ public:
     uintptr_t nativeHandle() const override { return static_cast<uintptr_t>(window); }
 
 private:
+    // The window's size is fixed, and said so (base, minimum and maximum), in
+    // the units of a host that scales every size itself (GDK_SCALE): that is
+    // how such hosts read the hints.
+    void setSizeHints() {
+        XSizeHints* hints = XAllocSizeHints();
+        if (!hints) return;
+        const double applied = screenScale().toolkitApplied;
+        hints->flags = PMinSize | PMaxSize | PBaseSize;
+        hints->min_width = hints->max_width = hints->base_width = static_cast<int>(std::lround(width / applied));
+        hints->min_height = hints->max_height = hints->base_height = static_cast<int>(std::lround(height / applied));
+        XSetWMNormalHints(display, window, hints);
+        XFree(hints);
+    }
+
     void handle(CFrame& frame, XEvent& event) {
         switch (event.type) {
+        case ConfigureNotify: {
+            // A host that scales sizes itself (GDK_SCALE) sizes and centres the
+            // window in its own units; the window keeps its place and size.
+            const XConfigureEvent& e = event.xconfigure;
+            if (screenScale().toolkitApplied > 1 && (e.x != 0 || e.y != 0 || e.width != width || e.height != height))
+                XMoveResizeWindow(display, window, 0, 0, static_cast<unsigned int>(width),
+                                  static_cast<unsigned int>(height));
+            break;
+        }
         case Expose: {
             const XExposeEvent& e = event.xexpose;
             frame.presentArea(CRect(e.x, e.y, e.x + e.width, e.y + e.height));
@@ -251,6 +280,8 @@ private:
     }
 
     Display* display;
+    int32_t width;
+    int32_t height;
     Window window = 0;
     cairo_surface_t* surface = nullptr;
     bool alive = false;
