@@ -81,6 +81,8 @@ ScreenshotCost writeScreenshot(const std::string& path, const std::string& progr
     if (captions == Captions::english) PeltaGUI::setLanguageChoice(1.0f);
     if (captions == Captions::russian) PeltaGUI::setLanguageChoice(0.0f);
 
+    // The scale asked for, whatever zoom the user keeps for the editor.
+    PeltaGUI::setUserZoom(0);
     const double memoryBefore = heapMegabytes();
     const auto start = std::chrono::steady_clock::now();
     editor->setHostScale(scale);
