@@ -135,10 +135,11 @@ double PeltaGUI::getUserZoom() { return userZoom().load(std::memory_order_relaxe
 void PeltaGUI::setUserZoom(double zoom) { userZoom().store(clampedScale(zoom), std::memory_order_relaxed); }
 
 double PeltaGUI::chosenScale() const {
-    if (!scaled_artwork::available()) return 1;
-    if (const double zoom = getUserZoom(); zoom > 0) return zoom;
-    if (hostScale > 0) return hostScale;
-    return clampedScale(toolkit::screenScale().scale);
+    double wanted = getUserZoom();
+    if (wanted == 0) wanted = hostScale;
+    if (wanted == 0) wanted = clampedScale(toolkit::screenScale().scale);
+    // The fonts are looked for only where another scale is wanted.
+    return wanted == 1 || !scaled_artwork::available() ? 1 : wanted;
 }
 
 const CRect& PeltaGUI::getRect() const {
