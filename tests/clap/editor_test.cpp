@@ -119,6 +119,42 @@ TEST_F(ClapEditor, AClickReachesTheHostAsGestureAndValue) {
     EXPECT_EQ(childrenOf(parent), 0u);
 }
 
+// The host's scale: the window drawn at it, its new size asked of the host, and
+// a refused size leaving the window as it was.
+TEST_F(ClapEditor, TheScaleDrawsTheWindowAtItUnlessTheHostKeepsItsSize) {
+    const auto childSize = [&] {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned count = 0;
+        XWindowAttributes attributes{};
+        if (XQueryTree(display, parent, &root, &up, &children, &count) && count == 1)
+            XGetWindowAttributes(display, children[0], &attributes);
+        if (children) XFree(children);
+        return std::make_pair(static_cast<uint32_t>(attributes.width), static_cast<uint32_t>(attributes.height));
+    };
+    const auto size = [&] {
+        uint32_t width = 0, height = 0;
+        gui->get_size(host.plugin, &width, &height);
+        return std::make_pair(width, height);
+    };
+    ASSERT_TRUE(gui->set_scale(host.plugin, 2));
+    EXPECT_TRUE(host.record.resizesAsked.empty()) << "before the window opens the size is only answered";
+    ASSERT_TRUE(open());
+    EXPECT_EQ(size(), std::make_pair(1344u, 1008u));
+    EXPECT_EQ(childSize(), std::make_pair(1344u, 1008u));
+
+    EXPECT_TRUE(gui->set_scale(host.plugin, 1.5));
+    ASSERT_EQ(host.record.resizesAsked.size(), 1u);
+    EXPECT_EQ(host.record.resizesAsked[0], std::make_pair(1008u, 756u));
+    EXPECT_EQ(size(), std::make_pair(1008u, 756u));
+    EXPECT_EQ(childSize(), std::make_pair(1008u, 756u));
+
+    host.record.acceptResize = false;
+    EXPECT_FALSE(gui->set_scale(host.plugin, 2));
+    EXPECT_EQ(size(), std::make_pair(1008u, 756u));
+    EXPECT_EQ(childSize(), std::make_pair(1008u, 756u));
+    gui->destroy(host.plugin);
+}
+
 TEST_F(ClapEditor, OpenAndCloseAHundredTimesLeavesNothingBehind) {
     const auto cycle = [&] {
         ASSERT_TRUE(open());
