@@ -18,8 +18,6 @@ namespace {
 
 // About 60 idle passes a second: the meters' pace.
 constexpr uint32_t kIdleMilliseconds = 16;
-constexpr uint32_t kEditorWidth = layout::kWindow.right - layout::kWindow.left;
-constexpr uint32_t kEditorHeight = layout::kWindow.bottom - layout::kWindow.top;
 
 #ifdef _WIN32
 constexpr const char* kWindowApi = clap::WINDOW_API_WIN32;
@@ -229,21 +227,27 @@ void CLAP_ABI guiDestroy(const clap::plugin* object) {
     if (Plugin* self = Plugin::of(object)) self->destroyGui();
 }
 
-// The editor is drawn at one size; another helper's scaling is not here yet.
-bool CLAP_ABI guiSetScale(const clap::plugin*, double) { return false; }
+bool CLAP_ABI guiSetScale(const clap::plugin* object, double scale) {
+    Plugin* self = Plugin::of(object);
+    return self && self->setGuiScale(scale);
+}
 
 bool CLAP_ABI guiGetSize(const clap::plugin* object, uint32_t* width, uint32_t* height) {
-    if (!Plugin::of(object) || !width || !height) return false;
-    *width = kEditorWidth;
-    *height = kEditorHeight;
+    const Plugin* self = Plugin::of(object);
+    if (!self || !width || !height) return false;
+    self->guiSize(*width, *height);
     return true;
 }
 
+// The host cannot drag the size: the scale and the user's zoom choose it.
 bool CLAP_ABI guiCanResize(const clap::plugin*) { return false; }
 
 bool CLAP_ABI guiGetResizeHints(const clap::plugin* object, clap::gui_resize_hints* hints) {
-    if (!Plugin::of(object) || !hints) return false;
-    *hints = clap::gui_resize_hints{false, false, true, kEditorWidth, kEditorHeight};
+    const Plugin* self = Plugin::of(object);
+    if (!self || !hints) return false;
+    uint32_t width = 0, height = 0;
+    self->guiSize(width, height);
+    *hints = clap::gui_resize_hints{false, false, true, width, height};
     return true;
 }
 
@@ -252,7 +256,11 @@ bool CLAP_ABI guiAdjustSize(const clap::plugin* object, uint32_t* width, uint32_
 }
 
 bool CLAP_ABI guiSetSize(const clap::plugin* object, uint32_t width, uint32_t height) {
-    return Plugin::of(object) && width == kEditorWidth && height == kEditorHeight;
+    const Plugin* self = Plugin::of(object);
+    if (!self) return false;
+    uint32_t ownWidth = 0, ownHeight = 0;
+    self->guiSize(ownWidth, ownHeight);
+    return width == ownWidth && height == ownHeight;
 }
 
 bool CLAP_ABI guiSetParent(const clap::plugin* object, const clap::window* window) {
@@ -337,6 +345,12 @@ bool Plugin::init() {
 #ifndef _WIN32
     hostFds = hostExtension<clap::host_posix_fd_support>(host, clap::EXT_POSIX_FD_SUPPORT);
 #endif
+    hostGui = hostExtension<clap::host_gui>(host, clap::EXT_GUI);
+    // The user's zoom asks the host for the window's new size.
+    gui->setResizeRequest([this](int32_t width, int32_t height) {
+        return hostGui && hostGui->request_resize &&
+               hostGui->request_resize(host, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    });
     return true;
 }
 
@@ -605,6 +619,28 @@ void Plugin::destroyGui() {
     parentWindow = nullptr;
     gui->close();
     guiCreated = false;
+}
+
+bool Plugin::setGuiScale(double scale) {
+    if (!(scale > 0) || !std::isfinite(scale)) return false;
+    const double before = gui->getHostScale();
+    const bool resized = gui->setHostScale(scale);
+    if (resized && gui->isOpen()) {
+        uint32_t width = 0, height = 0;
+        guiSize(width, height);
+        if (!hostGui || !hostGui->request_resize || !hostGui->request_resize(host, width, height)) {
+            gui->setHostScale(before);
+            return false;
+        }
+    }
+    // Honoured where the window is drawn at it, unless the user's zoom rules.
+    return gui->getScale() == scale || PeltaGUI::getUserZoom() > 0;
+}
+
+void Plugin::guiSize(uint32_t& width, uint32_t& height) const {
+    const CRect& rect = gui->getRect();
+    width = static_cast<uint32_t>(rect.width());
+    height = static_cast<uint32_t>(rect.height());
 }
 
 bool Plugin::setParent(const clap::window& window) {

@@ -62,6 +62,11 @@ public:
     bool createGui(const char* api, bool floating);
     void destroyGui();
     bool setParent(const clap::window& window);
+    // The host's scale (2 is 200 %): false where the window cannot be drawn at
+    // it, or the host would not take the new size of an open window.
+    bool setGuiScale(double scale);
+    // The window's size in the screen's pixels, open or not.
+    void guiSize(uint32_t& width, uint32_t& height) const;
     bool guiOpen() const { return guiCreated && gui->isOpen(); }
     void onTimer(clap::id timer);
     void onFd(int fd);
@@ -107,6 +112,7 @@ private:
     const clap::host_thread_check* hostThreadCheck = nullptr;
     const clap::host_timer_support* hostTimers = nullptr;
     const clap::host_posix_fd_support* hostFds = nullptr;
+    const clap::host_gui* hostGui = nullptr;
     bool initialized = false;
     bool active = false;
     std::atomic<bool> offline{false};

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clap_abi.h"
@@ -26,6 +27,8 @@ struct HostRecord {
     int fdsRegistered = 0;
     int fdsUnregistered = 0;
     int fd = -1;  // the descriptor last registered
+    std::vector<std::pair<uint32_t, uint32_t>> resizesAsked;
+    bool acceptResize = true;
     bool offerExtensions = true;
 };
 
@@ -197,18 +200,27 @@ private:
         ++of(h).record.fdsUnregistered;
         return true;
     }
+    static void CLAP_ABI hintsChanged(const clap::host*) {}
+    static bool CLAP_ABI requestResize(const clap::host* h, uint32_t width, uint32_t height) {
+        of(h).record.resizesAsked.emplace_back(width, height);
+        return of(h).record.acceptResize;
+    }
+    static bool CLAP_ABI requestShowOrHide(const clap::host*) { return false; }
+    static void CLAP_ABI closed(const clap::host*, bool) {}
     static const void* CLAP_ABI getExtension(const clap::host* h, const char* id) {
         static const clap::host_params params = {rescan, clear, requestFlush};
         static const clap::host_log logTable = {log};
         static const clap::host_thread_check threads = {isMain, isAudio};
         static const clap::host_timer_support timers = {registerTimer, unregisterTimer};
         static const clap::host_posix_fd_support fds = {registerFd, modifyFd, unregisterFd};
+        static const clap::host_gui gui = {hintsChanged, requestResize, requestShowOrHide, requestShowOrHide, closed};
         if (!of(h).record.offerExtensions) return nullptr;
         if (std::strcmp(id, clap::EXT_PARAMS) == 0) return &params;
         if (std::strcmp(id, clap::EXT_LOG) == 0) return &logTable;
         if (std::strcmp(id, clap::EXT_THREAD_CHECK) == 0) return &threads;
         if (std::strcmp(id, clap::EXT_TIMER_SUPPORT) == 0) return &timers;
         if (std::strcmp(id, clap::EXT_POSIX_FD_SUPPORT) == 0) return &fds;
+        if (std::strcmp(id, clap::EXT_GUI) == 0) return &gui;
         return nullptr;
     }
 

@@ -45,12 +45,7 @@ protected:
         XCloseDisplay(display);
     }
 
-    Window newParent() {
-        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 672, 504, 0, 0, 0);
-        XMapRaised(display, window);
-        XSync(display, False);
-        return window;
-    }
+    Window newParent() { return x11_test::newParentWindow(display); }
     bool open() {
         clap::window window{};
         window.api = clap::WINDOW_API_X11;
@@ -58,13 +53,7 @@ protected:
         return gui->create(host.plugin, "x11", false) && gui->set_parent(host.plugin, &window) &&
                gui->show(host.plugin);
     }
-    unsigned childrenOf(Window window) {
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, window, &root, &up, &children, &count)) return 0;
-        if (children) XFree(children);
-        return count;
-    }
+    unsigned childrenOf(Window window) { return x11_test::childCount(display, window); }
     // The host's timer and descriptor, as Qtractor runs them, until done() or two seconds.
     template <typename Done>
     bool tickUntil(Done done) {
@@ -128,6 +117,42 @@ TEST_F(ClapEditor, AClickReachesTheHostAsGestureAndValue) {
     EXPECT_EQ(host.record.fdsUnregistered, 1);
     XSync(display, False);
     EXPECT_EQ(childrenOf(parent), 0u);
+}
+
+// The host's scale: the window drawn at it, its new size asked of the host, and
+// a refused size leaving the window as it was.
+TEST_F(ClapEditor, TheScaleDrawsTheWindowAtItUnlessTheHostKeepsItsSize) {
+    const auto childSize = [&] {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned count = 0;
+        XWindowAttributes attributes{};
+        if (XQueryTree(display, parent, &root, &up, &children, &count) && count == 1)
+            XGetWindowAttributes(display, children[0], &attributes);
+        if (children) XFree(children);
+        return std::make_pair(static_cast<uint32_t>(attributes.width), static_cast<uint32_t>(attributes.height));
+    };
+    const auto size = [&] {
+        uint32_t width = 0, height = 0;
+        gui->get_size(host.plugin, &width, &height);
+        return std::make_pair(width, height);
+    };
+    ASSERT_TRUE(gui->set_scale(host.plugin, 2));
+    EXPECT_TRUE(host.record.resizesAsked.empty()) << "before the window opens the size is only answered";
+    ASSERT_TRUE(open());
+    EXPECT_EQ(size(), std::make_pair(1344u, 1008u));
+    EXPECT_EQ(childSize(), std::make_pair(1344u, 1008u));
+
+    EXPECT_TRUE(gui->set_scale(host.plugin, 1.5));
+    ASSERT_EQ(host.record.resizesAsked.size(), 1u);
+    EXPECT_EQ(host.record.resizesAsked[0], std::make_pair(1008u, 756u));
+    EXPECT_EQ(size(), std::make_pair(1008u, 756u));
+    EXPECT_EQ(childSize(), std::make_pair(1008u, 756u));
+
+    host.record.acceptResize = false;
+    EXPECT_FALSE(gui->set_scale(host.plugin, 2));
+    EXPECT_EQ(size(), std::make_pair(1008u, 756u));
+    EXPECT_EQ(childSize(), std::make_pair(1008u, 756u));
+    gui->destroy(host.plugin);
 }
 
 TEST_F(ClapEditor, OpenAndCloseAHundredTimesLeavesNothingBehind) {

@@ -370,21 +370,30 @@ TEST_F(ClapPlugin, RenderModesAreTheTwoKnownOnes) {
     EXPECT_FALSE(render->set(host.plugin, 2));
 }
 
-TEST_F(ClapPlugin, TheEditorIsAFixedEmbeddedWindow) {
+TEST_F(ClapPlugin, TheEditorIsEmbeddedAtTheHostsScale) {
     const auto* gui = host.extension<clap::plugin_gui>(clap::EXT_GUI);
     ASSERT_NE(gui, nullptr);
     EXPECT_TRUE(gui->is_api_supported(host.plugin, "x11", false));
     EXPECT_FALSE(gui->is_api_supported(host.plugin, "x11", true));
     EXPECT_FALSE(gui->is_api_supported(host.plugin, "wayland", false));
     EXPECT_FALSE(gui->is_api_supported(host.plugin, nullptr, false));
-    uint32_t width = 0, height = 0;
-    ASSERT_TRUE(gui->get_size(host.plugin, &width, &height));
-    EXPECT_EQ(width, 672u);
-    EXPECT_EQ(height, 504u);
+    const auto size = [&] {
+        uint32_t width = 0, height = 0;
+        EXPECT_TRUE(gui->get_size(host.plugin, &width, &height));
+        return std::make_pair(width, height);
+    };
+    EXPECT_EQ(size(), std::make_pair(672u, 504u));
     EXPECT_FALSE(gui->can_resize(host.plugin));
-    EXPECT_FALSE(gui->set_scale(host.plugin, 2));
     EXPECT_FALSE(gui->set_size(host.plugin, 800, 600));
     EXPECT_TRUE(gui->set_size(host.plugin, 672, 504));
+    // Before the window opens, a scale only changes the size it will have.
+    EXPECT_FALSE(gui->set_scale(host.plugin, 0));
+    EXPECT_FALSE(gui->set_scale(host.plugin, std::nan("")));
+    EXPECT_TRUE(gui->set_scale(host.plugin, 2));
+    EXPECT_EQ(size(), std::make_pair(1344u, 1008u));
+    EXPECT_TRUE(gui->set_size(host.plugin, 1344, 1008));
+    EXPECT_TRUE(gui->set_scale(host.plugin, 1));
+    EXPECT_EQ(size(), std::make_pair(672u, 504u));
     // Without create, and with a window of another kind, nothing opens.
     clap::window window{};
     window.api = "x11";

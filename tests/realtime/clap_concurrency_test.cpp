@@ -14,19 +14,11 @@
 
 #include "cframe.h"
 #include "clap_plugin.h"
+#include "dice.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Dice {
-    uint32_t state;
-    uint32_t next() {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    }
-    int32_t below(int32_t n) { return static_cast<int32_t>(next() % static_cast<uint32_t>(n)); }
-};
 
 const void* CLAP_ABI noExtension(const clap::host*, const char*) { return nullptr; }
 void CLAP_ABI request(const clap::host*) {}
