@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -304,26 +305,48 @@ TEST(QtractorSession, LoadsPeltaOpensTheEditorAndSavesADrag) {
 
     std::vector<std::string> qtractorEnvironment = environment;
     qtractorEnvironment.push_back(std::string("LD_PRELOAD=") + PELTA_SEQUENCER_STAND_IN);
-    // Qtractor's connection to JACK fails now and then while other servers start
-    // (it then shows an error and keeps its untitled session): started again then.
-    Child qtractor;
-    Window mainWindow = 0;
-    for (int attempt = 0; attempt < 3 && !mainWindow; ++attempt) {
-        qtractor.start({"qtractor", session.string()}, qtractorEnvironment, (scratch.path / "qtractor.log").string());
-        waitFor([&] {
-            mainWindow = topLevelNamed(display, session.string());
-            return mainWindow != 0 || topLevelNamed(display, "Error") != 0;
-        }, 20000ms);
-        if (mainWindow) break;
-        kill(qtractor.pid, SIGKILL);
-        qtractor.wait(5000ms);
-    }
-    ASSERT_NE(mainWindow, 0u) << "Qtractor showed no window for the session; windows:" << topLevelNames(display) << "\n"
-                              << qtractor.output();
-    // The plug-in is on the track once its lamp shows in the track list.
+    // Qtractor on the session, its main window and the plug-in's entry in the
+    // track list, which shows once the plug-in is on the track. Qtractor's
+    // connection to JACK fails now and then while other servers start (it then
+    // shows an error and keeps its untitled session): started again then.
     int lampX = 0, lampY = 0;
-    ASSERT_TRUE(waitFor([&] { return findPluginLamp(display, mainWindow, lampX, lampY); }, 10000ms))
-        << "no plug-in entry in the track list:\n" << qtractor.output();
+    const auto openSession = [&](Child& qtractor, const std::string& log) {
+        Window window = 0;
+        for (int attempt = 0; attempt < 3 && !window; ++attempt) {
+            qtractor.start({"qtractor", session.string()}, qtractorEnvironment, (scratch.path / log).string());
+            waitFor([&] {
+                window = topLevelNamed(display, session.string());
+                return window != 0 || topLevelNamed(display, "Error") != 0;
+            }, 20000ms);
+            if (window) break;
+            kill(qtractor.pid, SIGKILL);
+            qtractor.wait(5000ms);
+        }
+        if (window && !waitFor([&] { return findPluginLamp(display, window, lampX, lampY); }, 10000ms)) return Window(0);
+        return window;
+    };
+    // Closing the main window of a saved session quits Qtractor, which tears
+    // the plug-in down on the way: no crash, status 0. Late events from the
+    // plug-in may reach Qtractor after a save and mark the session modified again
+    // (its title says so), and then it would ask whether to save: saved until it
+    // stays clean.
+    const auto quit = [&](Child& qtractor, Window window) {
+        auto cleanSince = std::chrono::steady_clock::now();
+        EXPECT_TRUE(waitFor([&] {
+            if (windowName(display, window).find("modified") == std::string::npos)
+                return std::chrono::steady_clock::now() - cleanSince > 2000ms;
+            saveSession(qtractor, session);
+            cleanSince = std::chrono::steady_clock::now();
+            return false;
+        }, 30000ms)) << windowName(display, window);
+        closeWindow(display, window);
+        EXPECT_EQ(qtractor.wait(20000ms), 0) << "windows:" << topLevelNames(display) << "\n" << qtractor.output();
+    };
+
+    Child qtractor;
+    const Window mainWindow = openSession(qtractor, "qtractor.log");
+    ASSERT_NE(mainWindow, 0u) << "Qtractor showed no session with the plug-in on its track; windows:"
+                              << topLevelNames(display) << "\n" << qtractor.output();
 
     const std::string loaded = saveSession(qtractor, session);
     ASSERT_NE(loaded.find("<plugin type=\"CLAP\">"), std::string::npos) << loaded;
@@ -369,20 +392,28 @@ TEST(QtractorSession, LoadsPeltaOpensTheEditorAndSavesADrag) {
     std::printf("Qtractor saved %s as %g before the drag and %g after it\n", threshold, before,
                 savedParameter(dragged, threshold));
 
-    // Closing the main window of the saved session quits Qtractor, which tears
-    // the plug-in down on the way: no crash, status 0. The drag's last events may
-    // reach Qtractor after a save and mark the session modified again (its title
-    // says so), and then it would ask whether to save: saved until it stays clean.
-    auto cleanSince = std::chrono::steady_clock::now();
+    quit(qtractor, mainWindow);
+
+    // Loaded again, the session gives Pelta its state right after activation:
+    // the dragged value comes back from the state alone, with the parameter
+    // values Qtractor keeps beside it taken out of the file.
+    std::string text = readFile(session);
+    const double saved = savedParameter(text, threshold);
+    const size_t params = text.find("<params>"), paramsEnd = text.find("</params>");
+    ASSERT_TRUE(params != std::string::npos && paramsEnd != std::string::npos) << text;
+    text.erase(params, paramsEnd + std::strlen("</params>") - params);
+    std::ofstream(session) << text;
+    Child reloaded;
+    const Window again = openSession(reloaded, "reloaded.log");
+    ASSERT_NE(again, 0u) << "Qtractor did not load the saved session; windows:" << topLevelNames(display) << "\n"
+                         << reloaded.output();
+    kill(reloaded.pid, SIGUSR1);
+    std::string restored;
     EXPECT_TRUE(waitFor([&] {
-        if (windowName(display, mainWindow).find("modified") == std::string::npos)
-            return std::chrono::steady_clock::now() - cleanSince > 2000ms;
-        saveSession(qtractor, session);
-        cleanSince = std::chrono::steady_clock::now();
-        return false;
-    }, 30000ms)) << windowName(display, mainWindow);
-    closeWindow(display, mainWindow);
-    EXPECT_EQ(qtractor.wait(20000ms), 0) << "windows:" << topLevelNames(display) << "\n" << qtractor.output();
+        restored = readFile(session);
+        return savedParameter(restored, threshold) == saved;
+    }, 10000ms)) << threshold << " was saved as " << saved << ", and after loading:\n" << restored;
+    quit(reloaded, again);
     XCloseDisplay(display);
 }
 
