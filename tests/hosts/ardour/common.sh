@@ -1,5 +1,6 @@
-# Sourced by the Ardour tests: a home of Ardour's own for each run, and its
-# VST3 scanner. A missing program fails the test with the package to install.
+# Sourced by the Ardour tests: a home of Ardour's own for each run, its scanners,
+# and ardour7-lua run as a step. A missing program fails the test with the
+# package to install.
 
 fail() {
   echo "FAIL: $*" >&2
@@ -13,23 +14,45 @@ private_home() {
   mkdir -p "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME"
 }
 
-# scan BUNDLE LOG: Ardour's own scanner indexes a VST3 bundle into the cache, in a
-# process of its own as Ardour runs it; it needs the package's libraries.
-scan() {
-  local scanner
-  scanner=$(dpkg -L ardour 2>/dev/null | grep '/ardour-vst3-scanner$' | head -n1 || true)
-  [ -n "$scanner" ] && [ -x "$scanner" ] ||
-    fail "Ardour's ardour-vst3-scanner is missing (scripts/setup.sh installs the ardour package)"
-  # Ardour takes the cache for valid only while the module is older than it, to
-  # the second: a module built in the second of the scan would not be found. (A
-  # module dated in the future is waited for two seconds at most.)
+# Ardour takes a scanner's cache entry for valid only while the module is older
+# than it, to the second: a module built in the second of the scan would not be
+# found. Waits until every module in PATH (a file or a folder) is a second old
+# (two seconds at most, for one dated in the future).
+settle() {
   local module waits
   while read -r module; do
     waits=0
     while [ "$(stat -L -c %Y "$module")" -ge "$(date +%s)" ] && [ $((waits += 1)) -le 10 ]; do sleep 0.2; done
   done < <(find -L "$1" -name '*.so')
+}
+
+# scanner NAME: the path of Ardour's scanner program NAME, which needs the
+# package's libraries (LD_LIBRARY_PATH=its folder).
+scanner() {
+  local path
+  path=$(dpkg -L ardour 2>/dev/null | grep "/$1\$" | head -n1 || true)
+  [ -n "$path" ] && [ -x "$path" ] || fail "Ardour's $1 is missing (scripts/setup.sh installs the ardour package)"
+  echo "$path"
+}
+
+# scan BUNDLE LOG: Ardour's own scanner indexes a VST3 bundle into the cache, in a
+# process of its own as Ardour runs it.
+scan() {
+  local scanner
+  scanner=$(scanner ardour-vst3-scanner) || exit 1
+  settle "$1"
   LD_LIBRARY_PATH=$(dirname "$scanner") timeout 120 "$scanner" -f "$1" > "$2" 2>&1 ||
     { cat "$2" >&2; fail "the scanner failed on $1"; }
+}
+
+# scan_lxvst MODULE LOG: the same for a Linux VST2 module, which Ardour 7.3 lists
+# only once its VST2 scanner has indexed it.
+scan_lxvst() {
+  local scanner
+  scanner=$(scanner ardour-vst-scanner) || exit 1
+  settle "$1"
+  LD_LIBRARY_PATH=$(dirname "$scanner") timeout 120 "$scanner" -f "$1" > "$2" 2>&1 ||
+    { cat "$2" >&2; fail "the VST2 scanner failed on $1"; }
 }
 
 # lua_step NAME LOG CLEAN ARGUMENTS...: ardour7-lua ARGUMENTS, with a time-out,
