@@ -420,9 +420,11 @@ bool Effect::isEcho(int32_t index, double value) {
 // Inside the host's own setParamNormalized, a restart request is no way out:
 // Ardour 7.3 holds its plug-in's process lock around the program change, and
 // restartComponent(kParamValuesChanged) waits for that same lock (a deadlock).
-// Edits it takes at once, with no lock: it sets its controls and the values it
-// saves, and in every automation mode does what its own restart handling does
-// (a lane in Write mode records them, one in Play, Touch or Latch plays on).
+// Edits it takes at once, with no lock, and hands on as its restart handling
+// does: it sets its controls and the values it saves; a lane in Write mode
+// records the new values, one in Touch or Latch goes on playing its own. Each
+// edit sits between beginEdit and endEdit, as the interface asks (Ardour 7.3
+// did the same without them, in every automation mode).
 void Effect::editChangedValues(const double* before) {
     if (!handler || !valuesUnannounced.exchange(false)) return;
     for (int32_t i = 0; i < kNumRealParameters; ++i) {
