@@ -408,11 +408,13 @@ tresult Effect::setParamNormalized(ParamID id, ParamValue value) {
 // Ardour 7.3 keeps an edit as a single-precision plain value and sends it back,
 // rounded, both in the next block and through setParamNormalized: that echo must
 // not move the parameter off the program's exact value. A host value that names
-// the edited value's single-precision plain value is one; any other ends the wait.
+// the edited value's single-precision plain value, while the parameter still has
+// that value, is one; any other ends the wait.
 bool Effect::isEcho(int32_t index, double value) {
     float echo = echoes[index].load();
     if (std::isnan(echo)) return false;
-    if (static_cast<float>(toPlain(index, value)) == echo) return true;
+    const auto single = [index](double hostValue) { return static_cast<float>(toPlain(index, hostValue)); };
+    if (single(toHost(core.parameter(index))) == echo && single(value) == echo) return true;
     echoes[index].compare_exchange_strong(echo, kNoEcho);
     return false;
 }

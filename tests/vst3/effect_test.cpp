@@ -465,6 +465,30 @@ TEST(Vst3Notifications, TheHostsRoundedEchoOfAnEditChangesNothing) {
         EXPECT_NE(stateOf(*effect), exact) << "program " << program << ": a change after the echo";
         effect->setComponentHandler(nullptr);
     }
+
+    // An awaited echo no longer counts once the value moved another way (here a
+    // restored state): the host's value applies.
+    EffectPtr effect = makeEffect();
+    HandlerLog log;
+    effect->setComponentHandler(&log);
+    effect->setParamNormalized(pelta3::kProgramParamId, programValue(1));
+    EffectPtr other = makeEffect();
+    other->setParamNormalized(pelta3::kProgramParamId, programValue(9));
+    MemoryStream ninth;
+    ninth.bytes = stateOf(*other);
+    ASSERT_EQ(effect->setState(&ninth), kResultOk);
+    size_t applied = 0;
+    for (const HandlerLog::Call& call : log.take()) {
+        if (call.kind != HandlerLog::kPerform || other->getParamNormalized(call.id) == call.value) continue;
+        const float plain = static_cast<float>(effect->normalizedParamToPlain(call.id, call.value));
+        const double echo = static_cast<float>(effect->plainParamToNormalized(call.id, plain));
+        effect->setParamNormalized(call.id, echo);
+        EXPECT_EQ(static_cast<float>(effect->normalizedParamToPlain(call.id, effect->getParamNormalized(call.id))), plain)
+            << "ID " << call.id;
+        ++applied;
+    }
+    EXPECT_GT(applied, 0u);
+    effect->setComponentHandler(nullptr);
 }
 
 }  // namespace
