@@ -17,6 +17,9 @@ plugin::plugin(HostCallback host) : AudioEffectX(host, kNumPrograms, kNumParamet
     gui = std::make_unique<PeltaGUI>(*static_cast<EditorEffect*>(this));
     // Registers itself as our editor, which sets the has-editor flag.
     glue = new AEffGUIEditor(this, *gui);
+    // The user's zoom changes the window's size: the host sizes its window.
+    gui->setResizeRequest(
+        [this](int32_t width, int32_t height) { return callHost(audioMasterSizeWindow, width, height) != 0; });
     core.setListener(this);
 }
 

@@ -35,4 +35,20 @@ TEST(Screenshot, WritesTheWholeWindowAsAPngAndRefusesUnknownPrograms) {
     EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
+TEST(Screenshot, AtAScaleTheImageHasTheScaledSizeAndTheCostIsTold) {
+    const std::string path = ::testing::TempDir() + "pelta-screenshot-scaled-" + std::to_string(getpid()) + ".png";
+    PeltaGUI::setUserZoom(3);  // the user's zoom does not decide a screenshot's scale
+    const render::ScreenshotCost cost = render::writeScreenshot(path, "", render::Captions::english, 1.5);
+    EXPECT_EQ(cost.width, 1008);
+    EXPECT_EQ(cost.height, 756);
+    EXPECT_GT(cost.milliseconds, 0);
+    EXPECT_GT(cost.megabytes, 1);
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bigEndian(bytes, 16), 1008u);
+    EXPECT_EQ(bigEndian(bytes, 20), 756u);
+    unlink(path.c_str());
+}
+
 }  // namespace
