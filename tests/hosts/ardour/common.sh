@@ -70,7 +70,8 @@ lua_step() {
     timeout 300 ardour7-lua "$@" > "$log" 2>&1 || status=$?
     [ $status -gt 128 ] && [ $attempt -lt 3 ] && ! grep -q '^Error' "$log" || return $status
     signal=$(kill -l $((status - 128)) 2> /dev/null || echo $((status - 128)))
-    echo "the $name step: ardour7-lua died of SIG$signal (status $status) and failed no check; retry $attempt of 2"
+    echo "the $name step: ardour7-lua died of SIG$signal (status $status) and failed no check; retry $attempt of 2, after:"
+    grep -v '^\s*$' "$log" | tail -n 3 | sed 's/^/  /'
     (eval "$clean")
   done
 }
