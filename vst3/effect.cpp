@@ -43,6 +43,7 @@ Sample64** channelsOf<Sample64>(AudioBusBuffers& bus) {
 }  // namespace
 
 Effect::Effect() : CoreEditorBridge(core) {
+    for (std::atomic<float>& echo : echoes) echo.store(kNoEcho);
     gui = std::make_unique<PeltaGUI>(*static_cast<EditorEffect*>(this));
     core.setListener(this);
 }
@@ -280,8 +281,9 @@ void Effect::applyHostValue(EffectCore::Block& block, ParamID id, double value) 
         return;
     }
     const int32_t index = indexOf(id);
+    if (index < 0 || isEcho(index, value)) return;
     // Ardour sends every saved value in the first block.
-    if (index >= 0) setParameterIfChanged(core, block, index, toCore(index, value));
+    setParameterIfChanged(core, block, index, toCore(index, value));
 }
 
 tresult Effect::setComponentState(IBStream* state) {
@@ -379,15 +381,58 @@ tresult Effect::setParamNormalized(ParamID id, ParamValue value) {
         // the second changes nothing and the host hears of the change once.
         const int32_t program = programAt(value);
         if (program != core.currentProgram()) {
+            double before[kNumRealParameters];
+            for (int32_t i = 0; i < kNumRealParameters; ++i) before[i] = toHost(core.parameter(i));
             core.setProgram(program);
             valuesUnannounced = true;
+            editChangedValues(before);
+        } else if (valuesUnannounced) {
+            // The change came through process() first: which values it moved is
+            // no longer known, so the host hears of all of them.
+            editChangedValues(nullptr);
         }
         return kResultOk;
     }
     const int32_t index = indexOf(id);
     if (index < 0) return kInvalidArgument;
-    core.setParameter(index, toCore(index, value));
+    if (!isEcho(index, value)) core.setParameter(index, toCore(index, value));
     return kResultOk;
+}
+
+// Ardour 7.3 keeps an edit as a single-precision plain value and sends it back,
+// rounded, both in the next block and through setParamNormalized: that echo must
+// not move the parameter off the program's exact value. A host value that names
+// the edited value's single-precision plain value, while the parameter still has
+// that value, is one; any other ends the wait.
+bool Effect::isEcho(int32_t index, double value) {
+    float echo = echoes[index].load();
+    if (std::isnan(echo)) return false;
+    const auto single = [index](double hostValue) { return static_cast<float>(toPlain(index, hostValue)); };
+    if (single(toHost(core.parameter(index))) == echo && single(value) == echo) return true;
+    echoes[index].compare_exchange_strong(echo, kNoEcho);
+    return false;
+}
+
+// Inside the host's own setParamNormalized, a restart request is no way out:
+// Ardour 7.3 holds its plug-in's process lock around the program change, and
+// restartComponent(kParamValuesChanged) waits for that same lock (a deadlock).
+// Edits it takes at once, with no lock, and hands on as its restart handling
+// does: it sets its controls and the values it saves; a lane in Write mode
+// records the new values, one in Touch or Latch goes on playing its own. Each
+// edit sits between beginEdit and endEdit, as the interface asks (Ardour 7.3
+// did the same without them, in every automation mode).
+void Effect::editChangedValues(const double* before) {
+    if (!handler || !valuesUnannounced.exchange(false)) return;
+    for (int32_t i = 0; i < kNumRealParameters; ++i) {
+        const double now = toHost(core.parameter(i));
+        if (before && now == before[i]) continue;
+        const ParamID id = static_cast<ParamID>(i);
+        // Before the edit: the echo may reach process() before performEdit returns.
+        echoes[i].store(static_cast<float>(toPlain(i, now)));
+        handler->beginEdit(id);
+        handler->performEdit(id, now);
+        handler->endEdit(id);
+    }
 }
 
 void Effect::announceChangedValues() {

@@ -4,6 +4,7 @@
 // the editor, which any number of views show one at a time.
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "editor_bridge.h"
@@ -113,10 +114,11 @@ public:
     // For the view: the editor, and whether a view holds it open.
     PeltaGUI& editor() { return *gui; }
     // On the user-interface thread: tells the host, once, that values changed which
-    // it did not set itself (a program chosen, a state restored), so that it reads
-    // every parameter back. The view's timer calls it, from the host's run loop:
-    // never inside a host's own call (Ardour 7.3 deadlocks on a restart request made
-    // inside its setParamNormalized of a program).
+    // it did not set itself and has not yet been told of as edits (a program chosen
+    // in process(), a state restored), so that it reads every parameter back. The
+    // view's timer calls it, from the host's run loop: never inside a host's own
+    // call (Ardour 7.3 deadlocks on a restart request made inside its
+    // setParamNormalized of a program).
     void announceChangedValues();
     bool claimEditor();
     void releaseEditor();
@@ -135,6 +137,12 @@ private:
     template <typename Sample>
     void processAudio(EffectCore::Block& block, vst3::ProcessData& data, vst3::int32 from, vst3::int32 to);
 
+    // On the user-interface thread, inside the host's setParamNormalized of the
+    // program: tells the host of each value the program changed (those that differ
+    // from `before`, or all without it) as an edit.
+    void editChangedValues(const double* before);
+    // Whether a host value of a real parameter only echoes the last edit of it.
+    bool isEcho(int32_t index, double value);
     void parameterChanged(int32_t index, float value) override;
     void beginGesture(int32_t index) override;
     void changeParameter(int32_t index, float value) override;
@@ -150,6 +158,11 @@ private:
     // Values changed that the host has not been told of; set on any thread
     // (process() included), announced on the user-interface thread.
     std::atomic<bool> valuesUnannounced{false};
+    // Each value told as an edit, as the single-precision plain value a host may
+    // echo, until a host value that is no echo of it arrives; NaN for none.
+    static constexpr float kNoEcho = std::numeric_limits<float>::quiet_NaN();
+    static_assert(std::atomic<float>::is_always_lock_free, "process() reads the echoes");
+    std::atomic<float> echoes[kNumRealParameters];
 };
 
 }  // namespace pelta3
