@@ -121,6 +121,13 @@ std::atomic<double>& userZoom() {
     return zoom;
 }
 
+// Whether the zoom line offers a choice: every one where the artwork is drawn
+// at any scale, else those it is held at.
+bool offered(int state) {
+    const double zoom = kZoomChoices[state];
+    return zoom <= 1 || scaled_artwork::drawnScale(zoom) == zoom;
+}
+
 int zoomLineState(double zoom) {
     int nearest = 0;
     for (int i = 1; i < kZoomChoiceCount; ++i)
@@ -137,9 +144,9 @@ void PeltaGUI::setUserZoom(double zoom) { userZoom().store(clampedScale(zoom), s
 double PeltaGUI::chosenScale() const {
     double wanted = getUserZoom();
     if (wanted == 0) wanted = hostScale;
-    if (wanted == 0) wanted = clampedScale(toolkit::screenScale().scale);
+    if (wanted == 0) wanted = clampedScale(parentScale > 0 ? parentScale : toolkit::screenScale().scale);
     // The fonts are looked for only where another scale is wanted.
-    return wanted == 1 || !scaled_artwork::available() ? 1 : wanted;
+    return wanted == 1 || !scaled_artwork::available() ? 1 : scaled_artwork::drawnScale(wanted);
 }
 
 const CRect& PeltaGUI::getRect() const {
@@ -230,8 +237,14 @@ void PeltaGUI::applyZoomChoice() {
     zoomChosen = false;
     if (zoomLine == nullptr) return;
     const double before = getUserZoom();
-    const int state = static_cast<int>(std::lround(zoomLine->getValue() * (kZoomChoiceCount - 1)));
-    const double zoom = kZoomChoices[std::clamp(state, 0, kZoomChoiceCount - 1)];
+    int state = std::clamp(static_cast<int>(std::lround(zoomLine->getValue() * (kZoomChoiceCount - 1))), 0,
+                           kZoomChoiceCount - 1);
+    // A choice not offered is passed over, on in the direction of the step.
+    const int from = zoomLineState(before);
+    const int step = state == (from + 1) % kZoomChoiceCount ? 1 : kZoomChoiceCount - 1;
+    while (!offered(state)) state = (state + step) % kZoomChoiceCount;
+    zoomLine->setValue(static_cast<float>(state) / (kZoomChoiceCount - 1));
+    const double zoom = kZoomChoices[state];
     setUserZoom(zoom);
     const double next = chosenScale();
     if (next != scale) {
@@ -271,6 +284,7 @@ bool PeltaGUI::open(void* parent) {
     // Some hosts open again without closing: the new parent replaces the old one.
     if (frame != nullptr) close();
     CEditor::open(parent);
+    parentScale = parent != nullptr ? toolkit::windowScale(parent) : 0;
     scale = chosenScale();
     CBitmap* panel = loadBitmaps();
 

@@ -48,7 +48,8 @@ public:
 
     // The window's scale, image pixels per window pixel: getRect() is the
     // window's size in the screen's pixels. The sources, strongest first: the
-    // user's zoom, the scale the host gives, the screen's (GDK_SCALE, Xft.dpi).
+    // user's zoom, the scale the host gives, the screen's (GDK_SCALE, Xft.dpi;
+    // on Windows the DPI of the host's window, else the system's).
     // Each is clamped to 1-4; where the artwork cannot be drawn at other scales
     // the window stays at 1.
     double getScale() const { return chosenScale(); }
@@ -115,6 +116,7 @@ private:
     CBitmap* scaledBackground = nullptr;
     double scale = 1;  // of the window built
     double hostScale = 0;
+    double parentScale = 0;  // of the host's window the editor opened in; 0 unknown
     ResizeRequest resizeRequest;
     CNButton* zoomLine = nullptr;  // null where only scale 1 can be drawn
     bool zoomChosen = false;

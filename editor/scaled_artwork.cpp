@@ -42,6 +42,8 @@ bool fullyTransparent(const std::vector<uint32_t>& pixels) {
 
 bool available() { return artwork::loadFonts(); }
 
+double drawnScale(double scale) { return scale; }
+
 CBitmap* bitmap(int32_t id, double scale) {
     const artwork::Strip* strip = artwork::findStrip(id);
     if (!strip || !available()) return nullptr;

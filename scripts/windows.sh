@@ -63,6 +63,29 @@ fi
 gtest_src=$(dpkg -L googletest | grep -E '/googletest/CMakeLists.txt$' | sort | head -n1)
 gtest_src=$(dirname "$gtest_src")
 
+# The artwork drawn at other scales, on this machine (the DLLs draw without
+# cairo): draw_artwork from a native build, one folder per percentage. Each
+# scale adds its frames to every DLL (2x: 6.5 MB); PELTA_WIN_SCALES lists them.
+scales=${PELTA_WIN_SCALES:-2}
+cmake -S "$here" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DPELTA_BUILD_TESTS=OFF -DPELTA_BUILD_BENCH=OFF \
+  > "$out/native.log"
+cmake --build "$out/native" -j"$jobs" --target draw_artwork >> "$out/native.log"
+wanted=()
+for scale in $scales; do wanted+=("$(awk -v s="$scale" 'BEGIN { printf "%d", s * 100 + 0.5 }')"); done
+# A scale no longer listed leaves the DLLs.
+for dir in "$out"/artwork/*/; do
+  [ -d "$dir" ] || continue
+  case " ${wanted[*]} " in *" $(basename "$dir") "*) ;; *) rm -rf "$dir" ;; esac
+done
+for scale in $scales; do
+  percent=$(awk -v s="$scale" 'BEGIN { printf "%d", s * 100 + 0.5 }')
+  mkdir -p "$out/artwork/$percent"
+  if [ ! -f "$out/artwork/$percent/drawn" ] || [ "$out/native/tools/draw_artwork" -nt "$out/artwork/$percent/drawn" ]; then
+    "$out/native/tools/draw_artwork" --scale "$scale" --frames "$out/artwork/$percent"
+    touch "$out/artwork/$percent/drawn"
+  fi
+done
+
 declare -A toolchain=([x86]=mingw-i686 [x64]=mingw-x86_64)
 for arch in x86 x64; do
   tc="$here/cmake/toolchains/${toolchain[$arch]}.cmake"
@@ -74,7 +97,7 @@ for arch in x86 x64; do
     cmake --build "$out/libpng-$arch" -j"$jobs" --target install >> "$out/libpng-$arch.log"
   fi
   cmake -S "$here" -B "$out/$arch" -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_BUILD_TYPE=Release \
-    -DPELTA_WIN_PREFIX="$prefix" -DPELTA_GTEST_SOURCE_DIR="$gtest_src"
+    -DPELTA_WIN_PREFIX="$prefix" -DPELTA_GTEST_SOURCE_DIR="$gtest_src" -DPELTA_SCALED_ASSET_DIR="$out/artwork"
   cmake --build "$out/$arch" -j"$jobs"
 done
 # One VST3 bundle with both Windows binaries, as it is installed.

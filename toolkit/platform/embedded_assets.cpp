@@ -8,4 +8,7 @@ const Asset* findAsset(int32_t id) {
     return nullptr;
 }
 
+// Linux draws its scaled artwork when the window opens.
+bool findScaledFrame(int32_t, int32_t, int32_t, Asset&) { return false; }
+
 }  // namespace toolkit

@@ -40,7 +40,8 @@ std::unique_ptr<PlatformWindow> openPlatformWindow(void* parent, int32_t width, 
 
 // The screen's scale as the desktop sets it, read once per process: on Linux
 // the GDK_SCALE variable (a whole number) where it is set, else the X
-// resources' Xft.dpi over 96 in quarters; 1 where neither says more.
+// resources' Xft.dpi over 96 in quarters; on Windows the system's DPI over 96
+// in quarters; 1 where neither says more.
 // toolkitApplied is the part that toolkit hosts (GTK) already apply to the
 // sizes they are told: GDK_SCALE's.
 struct ScreenScale {
@@ -48,5 +49,10 @@ struct ScreenScale {
     double toolkitApplied = 1;
 };
 ScreenScale screenScale();
+
+// The scale of the screen a host's window is on: on Windows that window's DPI
+// over 96 in quarters (per monitor where the system and the host's DPI
+// awareness say so), else screenScale()'s.
+double windowScale(void* parent);
 
 }  // namespace toolkit

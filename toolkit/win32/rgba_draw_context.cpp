@@ -1,9 +1,11 @@
 // The draw context on Windows: our own compositor over the premultiplied ARGB
 // pixels, rounding as the Linux backend's image library does, so that both
-// draw the same image; text is rasterised by GDI into a coverage mask.
+// draw the same image; text is rasterised by GDI into a coverage mask. At a
+// scale, window pixels map to image pixels as on Linux (toImage).
 #include "windows_api.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -48,12 +50,16 @@ std::wstring widened(const char* text) {
 
 class RgbaDrawContext final : public CDrawContext {
 public:
-    RgbaDrawContext(uint32_t* pixels, int32_t width, int32_t height)
-        : pixels(pixels), width(width), bounds(0, 0, width, height), clip(bounds) {}
+    RgbaDrawContext(uint32_t* pixels, int32_t width, int32_t height, double scale)
+        : pixels(pixels), width(width), bounds(0, 0, width, height), clip(bounds), scale(scale) {}
 
-    void drawImage(const uint32_t* image, int32_t imageWidth, int32_t imageHeight, const CRect& dest,
-                   const CPoint& source) override {
-        if (!image || imageWidth <= 0 || imageHeight <= 0 || dest.isEmpty()) return;
+    double getScale() const override { return scale; }
+
+    void drawImage(const uint32_t* image, int32_t imageWidth, int32_t imageHeight, const CRect& windowDest,
+                   const CPoint& windowSource) override {
+        if (!image || imageWidth <= 0 || imageHeight <= 0 || windowDest.isEmpty()) return;
+        const CRect dest = toImage(windowDest, scale);
+        const CPoint source(toImage(windowSource.x, scale), toImage(windowSource.y, scale));
         // The source rectangle's part inside the image, placed at dest.
         const CRect placed(dest.left - source.x, dest.top - source.y, dest.left - source.x + imageWidth,
                            dest.top - source.y + imageHeight);
@@ -66,8 +72,8 @@ public:
         }
     }
 
-    void fillRect(const CRect& rect, const CColor& color) override {
-        const CRect area = rect.intersection(clip);
+    void fillRect(const CRect& windowRect, const CColor& color) override {
+        const CRect area = toImage(windowRect, scale).intersection(clip);
         if (area.isEmpty()) return;
         const uint32_t value = premultiplied(color, 255);
         for (int32_t y = area.top; y < area.bottom; ++y) {
@@ -77,26 +83,24 @@ public:
         }
     }
 
-    void frameRect(const CRect& rect, const CColor& color) override {
-        if (rect.isEmpty() || color.alpha == 0) return;
+    void frameRect(const CRect& windowRect, const CColor& color) override {
+        if (windowRect.isEmpty() || color.alpha == 0) return;
+        const CRect rect = toImage(windowRect, scale);
+        // A line of one window pixel, whole image pixels wide.
+        const int32_t line = std::max<int32_t>(1, static_cast<int32_t>(std::lround(scale)));
+        const CRect inner(rect.left + line, rect.top + line, rect.right - line, rect.bottom - line);
         const uint32_t value = premultiplied(color, 255);
-        auto blend = [&](int32_t x, int32_t y) {
-            if (clip.pointInside(CPoint(x, y))) row(y)[x] = over(value, row(y)[x]);
-        };
         // Each outline pixel once, corners included.
-        for (int32_t x = rect.left; x < rect.right; ++x) {
-            blend(x, rect.top);
-            if (rect.bottom - 1 > rect.top) blend(x, rect.bottom - 1);
-        }
-        for (int32_t y = rect.top + 1; y < rect.bottom - 1; ++y) {
-            blend(rect.left, y);
-            if (rect.right - 1 > rect.left) blend(rect.right - 1, y);
-        }
+        const CRect area = rect.intersection(clip);
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x)
+                if (!inner.pointInside(CPoint(x, y))) row(y)[x] = over(value, row(y)[x]);
     }
 
-    void drawString(const char* text, const CRect& rect, CHoriTxtAlign align, CFontId fontId,
+    void drawString(const char* text, const CRect& windowRect, CHoriTxtAlign align, CFontId fontId,
                     const CColor& color) override {
-        if (!text || !*text || rect.isEmpty()) return;
+        if (!text || !*text || windowRect.isEmpty()) return;
+        const CRect rect = toImage(windowRect, scale);
         const CRect area = rect.intersection(clip);
         if (area.isEmpty()) return;
         const std::wstring wide = widened(text);
@@ -116,10 +120,10 @@ public:
         HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
         // Arial: 6 is nine pixels to the em; the caption fonts are bold.
         const bool caption = fontId == kCaptionFont || fontId == kSwitchCaptionFont;
-        const int em = fontId == kCaptionFont ? -14 : fontId == kSwitchCaptionFont ? -12 : -9;
-        HFONT font = CreateFontW(em, 0, 0, 0, caption ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                                 DEFAULT_PITCH | FF_SWISS, L"Arial");
+        const int em = fontId == kCaptionFont ? 14 : fontId == kSwitchCaptionFont ? 12 : 9;
+        HFONT font = CreateFontW(-static_cast<int>(std::lround(em * scale)), 0, 0, 0, caption ? FW_BOLD : FW_NORMAL,
+                                 FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
         if (bitmap && font) {
             HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
             HGDIOBJ oldFont = SelectObject(dc, font);
@@ -157,7 +161,7 @@ public:
         if (dc) DeleteDC(dc);
     }
 
-    void setClipRect(const CRect& rect) override { clip = rect.intersection(bounds); }
+    void setClipRect(const CRect& rect) override { clip = toImage(rect, scale).intersection(bounds); }
 
 private:
     uint32_t* row(int32_t y) { return pixels + static_cast<std::size_t>(y) * width; }
@@ -165,16 +169,15 @@ private:
     uint32_t* pixels;
     int32_t width;
     CRect bounds;
-    CRect clip;
+    CRect clip;  // in image pixels
+    double scale;
 };
 
 }  // namespace
 
 std::unique_ptr<CDrawContext> createDrawContext(uint32_t* pixels, int32_t width, int32_t height, double scale) {
-    // This compositor draws the artwork at its own size only.
-    if (scale != 1) return nullptr;
-    if (!pixels || width <= 0 || height <= 0) return nullptr;
-    return std::make_unique<RgbaDrawContext>(pixels, width, height);
+    if (!pixels || width <= 0 || height <= 0 || !(scale > 0)) return nullptr;
+    return std::make_unique<RgbaDrawContext>(pixels, width, height, scale);
 }
 
 }  // namespace toolkit

@@ -5,6 +5,8 @@
 #include "windows_api.h"
 #include <windowsx.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -49,12 +51,38 @@ struct Event {
     float distance;
 };
 
+// The DPI functions of Windows 10 1607 and later, looked up at run time so
+// that the DLL still loads where user32 lacks them (older Windows; wine).
+using DpiContext = HANDLE;
+// DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2.
+const DpiContext kPerMonitorAwareV2 = reinterpret_cast<DpiContext>(static_cast<intptr_t>(-4));
+
+template <typename Function>
+Function user32Function(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+}
+
+// DPI over 96, in quarters, within the scales drawn.
+double scaleOfDpi(UINT dpi) {
+    if (dpi == 0) return 1;
+    return std::clamp(std::round(dpi / 96.0 * 4) / 4, 1.0, 4.0);
+}
+
 class Win32Window final : public PlatformWindow {
 public:
     Win32Window(HWND parent, int32_t width, int32_t height) {
         if (!registerClass()) return;
+        // Per-monitor aware, so that Windows does not stretch the editor drawn
+        // at the monitor's scale; a host whose window is not aware makes its
+        // children follow it anyway (unless it allows mixed hosting), and then
+        // stretches its window and ours alike.
+        using SetContext = DpiContext(WINAPI*)(DpiContext);
+        const auto setContext = user32Function<SetContext>("SetThreadDpiAwarenessContext");
+        const DpiContext previous = setContext ? setContext(kPerMonitorAwareV2) : nullptr;
         handle = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width, height,
                                  parent, nullptr, thisModule(), this);
+        if (previous) setContext(previous);
     }
 
     ~Win32Window() override {
@@ -250,8 +278,27 @@ int Win32Window::classUsers = 0;
 
 }  // namespace
 
-// Our compositor draws the artwork at its own size only.
-ScreenScale screenScale() { return {}; }
+// The system's DPI as the process sees it (wine: the LogPixels setting).
+ScreenScale screenScale() {
+    using GetSystemDpi = UINT(WINAPI*)();
+    ScreenScale result;
+    if (const auto getDpi = user32Function<GetSystemDpi>("GetDpiForSystem")) {
+        result.scale = scaleOfDpi(getDpi());
+        return result;
+    }
+    if (HDC screen = GetDC(nullptr)) {
+        result.scale = scaleOfDpi(static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX)));
+        ReleaseDC(nullptr, screen);
+    }
+    return result;
+}
+
+double windowScale(void* parent) {
+    using GetWindowDpi = UINT(WINAPI*)(HWND);
+    const auto getDpi = user32Function<GetWindowDpi>("GetDpiForWindow");
+    const UINT dpi = getDpi && parent ? getDpi(static_cast<HWND>(parent)) : 0;
+    return dpi != 0 ? scaleOfDpi(dpi) : screenScale().scale;
+}
 
 std::unique_ptr<PlatformWindow> openPlatformWindow(void* parent, int32_t width, int32_t height) {
     if (!parent || width <= 0 || height <= 0) return nullptr;

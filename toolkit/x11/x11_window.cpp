@@ -333,6 +333,8 @@ ScreenScale screenScale() {
     return scale;
 }
 
+double windowScale(void*) { return screenScale().scale; }
+
 std::unique_ptr<PlatformWindow> openPlatformWindow(void* parent, int32_t width, int32_t height) {
     if (!parent || width <= 0 || height <= 0) return nullptr;
     Display* display = XOpenDisplay(nullptr);
