@@ -69,7 +69,10 @@ gtest_src=$(dirname "$gtest_src")
 scales=${PELTA_WIN_SCALES:-2}
 cmake -S "$here" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DPELTA_BUILD_TESTS=OFF -DPELTA_BUILD_BENCH=OFF \
   > "$out/native.log"
-cmake --build "$out/native" -j"$jobs" --target draw_artwork >> "$out/native.log"
+cmake --build "$out/native" -j"$jobs" --target draw_artwork pelta-render >> "$out/native.log"
+# The Linux editor at 2x, which the DLL's editor at 192 DPI must show.
+"$out/native/render/pelta-render" --screenshot "$out/native/editor-english-2x.png" --english --scale 2 \
+  >> "$out/native.log"
 wanted=()
 for scale in $scales; do wanted+=("$(awk -v s="$scale" 'BEGIN { printf "%d", s * 100 + 0.5 }')"); done
 # A scale no longer listed leaves the DLLs.
@@ -97,7 +100,8 @@ for arch in x86 x64; do
     cmake --build "$out/libpng-$arch" -j"$jobs" --target install >> "$out/libpng-$arch.log"
   fi
   cmake -S "$here" -B "$out/$arch" -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_BUILD_TYPE=Release \
-    -DPELTA_WIN_PREFIX="$prefix" -DPELTA_GTEST_SOURCE_DIR="$gtest_src" -DPELTA_SCALED_ASSET_DIR="$out/artwork"
+    -DPELTA_WIN_PREFIX="$prefix" -DPELTA_GTEST_SOURCE_DIR="$gtest_src" -DPELTA_SCALED_ASSET_DIR="$out/artwork" \
+    -DPELTA_WINE_DPI192_PREFIX="$out/wine-dpi192" -DPELTA_LINUX_SCREENSHOT_2X="$out/native/editor-english-2x.png"
   cmake --build "$out/$arch" -j"$jobs"
 done
 # One VST3 bundle with both Windows binaries, as it is installed.
@@ -113,11 +117,14 @@ display_number=$((90 + RANDOM % 400))
 while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
   display_number=$((display_number + 1))
 done
-Xvfb ":$display_number" -screen 0 1024x768x24 -noreset -nolisten tcp > "$wine_home/xvfb.log" 2>&1 &
+Xvfb ":$display_number" -screen 0 1600x1200x24 -noreset -nolisten tcp > "$wine_home/xvfb.log" 2>&1 &
 xvfb_pid=$!
+dpi_prefix="$out/wine-dpi192"
 cleanup() {
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
+  for prefix in "$WINEPREFIX" "$dpi_prefix"; do
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
+  done
   kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$wine_home"
 }
@@ -140,6 +147,14 @@ wineserver -p
 wine wineboot -i > /dev/null 2>&1
 # Without a window manager, hiding a managed window waits for one.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
+# The prefix of a screen at 192 DPI, kept between runs.
+mkdir -p "$dpi_prefix"
+WINEPREFIX=$dpi_prefix wineserver -p
+if [ ! -f "$dpi_prefix/system.reg" ]; then WINEPREFIX=$dpi_prefix wine wineboot -i > /dev/null 2>&1; fi
+WINEPREFIX=$dpi_prefix wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
+WINEPREFIX=$dpi_prefix wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f > /dev/null 2>&1
+WINEPREFIX=$dpi_prefix wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+  /v LogPixels /t REG_DWORD /d 192 /f > /dev/null 2>&1
 
 status=0
 for arch in x86 x64; do

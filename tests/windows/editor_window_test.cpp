@@ -3,7 +3,6 @@
 // then what the screen shows is compared with the same editor drawn offscreen in
 // this process from the same static libraries.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,11 +13,11 @@
 
 #include "caption_language.h"
 #include "cframe.h"
+#include "editor_host.h"
 #include "layout.h"
 #include "pelta_gui.h"
 #include "platform/png_decoder.h"
 #include "plugin.h"
-#include "plugin_module.h"
 
 namespace {
 
@@ -32,35 +31,6 @@ std::vector<uint32_t> offscreenEditor(int32_t width, int32_t height) {
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) pixels.push_back(editor->getFrame()->pixelAt(x, y) & 0xFFFFFF);
     editor->close();
-    return pixels;
-}
-
-// The screen's pixels in a rectangle, 0x00RRGGBB.
-std::vector<uint32_t> screenPixels(int32_t width, int32_t height) {
-    std::vector<uint32_t> pixels;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        if (BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY)) {
-            GdiFlush();
-            const auto* p = static_cast<const uint32_t*>(bits);
-            for (int32_t i = 0; i < width * height; ++i) pixels.push_back(p[i] & 0xFFFFFF);
-        }
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
     return pixels;
 }
 
@@ -90,62 +60,12 @@ TEST(OffscreenEditor, DrawsTheLinuxBackendsPixels) {
     EXPECT_EQ(differing, 0u);
 }
 
-class EditorWindow : public ::testing::Test {
+class EditorWindow : public EditorHost {
 protected:
     void SetUp() override {
-        module = loadPlugin();
-        ASSERT_NE(module, nullptr) << "LoadLibrary failed with error " << GetLastError();
-        const PluginEntryProc entry = pluginEntry(module, "VSTPluginMain");
-        ASSERT_NE(entry, nullptr);
-        testHost() = TestHost{};
-        effect = entry(testHostCallback);
-        ASSERT_NE(effect, nullptr);
-        ERect* rect = nullptr;
-        ASSERT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
-        ASSERT_NE(rect, nullptr);
-        width = rect->right - rect->left;
-        height = rect->bottom - rect->top;
-
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"PeltaTestHost";
-        RegisterClassExW(&wc);
-        host = CreateWindowExW(WS_EX_TOPMOST, L"PeltaTestHost", L"Pelta", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
-                               nullptr, nullptr, wc.hInstance, nullptr);
-        ASSERT_NE(host, nullptr);
+        load();
+        makeHostWindow();
     }
-
-    void TearDown() override {
-        if (effect) dispatch(effClose);
-        if (host) DestroyWindow(host);
-        if (module) FreeLibrary(module);
-    }
-
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr) {
-        return effect->dispatcher(effect, opcode, index, value, ptr, 0);
-    }
-
-    // The host's loop: messages and the editor's idle, for a while.
-    void runHost(int milliseconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-            dispatch(effEditIdle);
-            Sleep(10);
-        }
-    }
-
-    HMODULE module = nullptr;
-    AEffect* effect = nullptr;
-    HWND host = nullptr;
-    int32_t width = 0;
-    int32_t height = 0;
 };
 
 TEST_F(EditorWindow, ScreenShowsTheOffscreenDrawing) {

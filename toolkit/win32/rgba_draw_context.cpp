@@ -23,6 +23,8 @@ uint32_t mul8(uint32_t a, uint32_t b) {
 
 // Premultiplied source over destination, per channel.
 uint32_t over(uint32_t source, uint32_t dest) {
+    // Clear pixels (most of a caption overlay) leave the destination as it is.
+    if (source == 0) return dest;
     const uint32_t inverse = 255 - (source >> 24);
     if (inverse == 0) return source;
     uint32_t result = 0;

@@ -1,0 +1,204 @@
+// The DLL's editor on a screen of 192 DPI (wine's LogPixels, in a wine prefix of
+// its own): opened by a DPI-aware host, it is twice the size, drawn with the
+// artwork at 2x; a drag of the same distance on the screen turns a knob as far
+// as at 1x; the user's zoom is read from and written to the settings file.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editor_host.h"
+#include "layout.h"
+#include "platform/png_decoder.h"
+
+namespace {
+
+// A host that asks to be told the true DPI, as DPI-aware hosts are.
+void becomeDpiAware() {
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto set = reinterpret_cast<SetContext>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2.
+    if (!set || !set(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4)))) SetProcessDPIAware();
+}
+
+std::vector<int32_t> sizesAsked;
+
+// The scripted host, taking every window size the editor asks for.
+intptr_t VST2_CALL resizingHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                float opt) {
+    if (opcode == audioMasterSizeWindow) {
+        sizesAsked.push_back(index);
+        sizesAsked.push_back(static_cast<int32_t>(value));
+        return 1;
+    }
+    return testHostCallback(effect, opcode, index, value, ptr, opt);
+}
+
+class EditorAtDpi192 : public EditorHost {
+protected:
+    void SetUp() override {
+        becomeDpiAware();
+        char folder[MAX_PATH] = {};
+        ASSERT_NE(GetTempPathA(sizeof folder, folder), 0u);
+        appData = std::string(folder) + "pelta-dpi-test-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(appData.c_str(), nullptr);
+        // The DLL shares this C runtime's environment.
+        ASSERT_EQ(_putenv_s("APPDATA", appData.c_str()), 0);
+        settings = appData + "\\Pelta\\settings";
+        sizesAsked.clear();
+    }
+
+    void TearDown() override {
+        EditorHost::TearDown();
+        DeleteFileA(settings.c_str());
+        RemoveDirectoryA((appData + "\\Pelta").c_str());
+        RemoveDirectoryA(appData.c_str());
+    }
+
+    void keepZoom(const char* line) {
+        CreateDirectoryA((appData + "\\Pelta").c_str(), nullptr);
+        std::ofstream(settings) << line << '\n';
+    }
+
+    std::string settingsText() const {
+        std::ifstream in(settings);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // The editor open in a host window of its size, drawn.
+    void openEditor() {
+        makeHostWindow();
+        ASSERT_EQ(dispatch(effEditOpen, 0, 0, host), 1);
+        child = GetWindow(host, GW_CHILD);
+        ASSERT_NE(child, nullptr);
+        runHost(300);
+    }
+
+    // Press on the Thresh. knob, move up by rise points of the screen (rise x
+    // scale of its pixels, in which the messages come), release; answers how
+    // far Thresh. moved.
+    float dragThreshold(int32_t scale, int32_t points) {
+        const int32_t rise = points * scale;
+        dispatch(effSetEditKnobMode, 0, 2);  // linear
+        const float before = effect->getParameter(effect, 1);
+        const int32_t x = 273 * scale;
+        const int32_t y = 303 * scale;
+        PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        runHost(50);
+        for (int32_t step = 1; step <= 4; ++step) {
+            PostMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y - rise * step / 4));
+            runHost(30);
+        }
+        PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(x, y - rise));
+        runHost(50);
+        return effect->getParameter(effect, 1) - before;
+    }
+
+    std::string appData;
+    std::string settings;
+    HWND child = nullptr;
+};
+
+// The committed 1x screenshot's twin at 2x: the Linux build's offscreen
+// drawing of the English editor, made when building.
+TEST_F(EditorAtDpi192, OpensAtTwiceTheSizeDrawnWithTheArtworkAt2x) {
+    std::ifstream file(PELTA_LINUX_SCREENSHOT_2X, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    toolkit::DecodedImage shot;
+    ASSERT_TRUE(toolkit::decodePng(bytes.data(), bytes.size(), shot)) << PELTA_LINUX_SCREENSHOT_2X;
+
+    const auto started = std::chrono::steady_clock::now();
+    load();
+    const auto loaded = std::chrono::steady_clock::now();
+    ASSERT_EQ(width, 1344);
+    ASSERT_EQ(height, 1008);
+    ASSERT_EQ(shot.width, width);
+    ASSERT_EQ(shot.height, height);
+    makeHostWindow();
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, host), 1);
+    dispatch(effEditIdle);
+    const auto drawn = std::chrono::steady_clock::now();
+    using Ms = std::chrono::duration<double, std::milli>;
+    std::printf("DLL loaded and effect made in %.0f ms; editor opened and drawn at 2x in %.0f ms\n",
+                Ms(loaded - started).count(), Ms(drawn - loaded).count());
+    child = GetWindow(host, GW_CHILD);
+    ASSERT_NE(child, nullptr);
+    RECT client{};
+    GetClientRect(child, &client);
+    EXPECT_EQ(client.right, width);
+    EXPECT_EQ(client.bottom, height);
+    runHost(300);
+    const std::vector<uint32_t> shown = screenPixels(width, height);
+
+    // Only the version label differs, its text coming from another font renderer.
+    const layout::Rect& label = layout::kVersionLabel;
+    const auto inLabel = [&label](int32_t x, int32_t y) {
+        return x >= label.left * 2 && x < label.right * 2 && y >= label.top * 2 && y < label.bottom * 2;
+    };
+    size_t differing = 0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            if (!inLabel(x, y) && shown[i] != (shot.pixels[i] & 0xFFFFFF) && ++differing <= 5)
+                ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << shown[i] << ", Linux "
+                              << (shot.pixels[i] & 0xFFFFFF);
+        }
+    EXPECT_EQ(differing, 0u) << "of " << shown.size() << " pixels";
+}
+
+// The zoom kept at 100% beats the screen's 2x; at Auto the screen rules, and a
+// drag of 40 points of the screen turns the knob by the same amount at both.
+TEST_F(EditorAtDpi192, SameDragTurnsAKnobAsFarAtTheKeptZoomAndAt2x) {
+    keepZoom("zoom=1");
+    load();
+    ASSERT_EQ(width, 672);
+    openEditor();
+    const float at1x = dragThreshold(1, 40);
+    unload();
+
+    keepZoom("zoom=auto");
+    load();
+    ASSERT_EQ(width, 1344);
+    openEditor();
+    const float at2x = dragThreshold(2, 40);
+    EXPECT_GT(at1x, 0.05f);
+    EXPECT_FLOAT_EQ(at2x, at1x);
+}
+
+// A click on the zoom line steps from Auto to 100%: the host is asked for the
+// 1x size, the window is rebuilt at it, and the file keeps the choice (the
+// lines it does not know too). The choices the DLL holds no artwork for
+// (125% to 175%) are passed over on the way back up.
+TEST_F(EditorAtDpi192, ZoomLineKeepsTheUsersChoiceInTheSettingsFile) {
+    keepZoom("colour=blue");
+    load(resizingHost);
+    ASSERT_EQ(width, 1344);
+    openEditor();
+    const auto click = [this](const layout::Rect& r, int32_t scale, UINT down, UINT up, WPARAM keys) {
+        const LPARAM where = MAKELPARAM((r.left + r.right) / 2 * scale, (r.top + r.bottom) / 2 * scale);
+        PostMessageW(child, down, keys, where);
+        PostMessageW(child, up, 0, where);
+        runHost(150);
+    };
+    click(layout::kOptionsArrow.rect, 2, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+    click(layout::kZoomLine.rect, 2, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+    ASSERT_EQ(sizesAsked, (std::vector<int32_t>{672, 504}));
+    EXPECT_EQ(settingsText(), "colour=blue\nzoom=1\n");
+    RECT client{};
+    GetClientRect(child, &client);
+    EXPECT_EQ(client.right, 672);
+    EXPECT_EQ(client.bottom, 504);
+
+    click(layout::kZoomLine.rect, 1, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+    EXPECT_EQ(sizesAsked, (std::vector<int32_t>{672, 504, 1344, 1008}));
+    EXPECT_EQ(settingsText(), "colour=blue\nzoom=2\n");
+}
+
+}  // namespace
