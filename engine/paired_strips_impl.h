@@ -130,16 +130,12 @@ struct StripPair {
         Lanes x[perFrame], ahead[perFrame], lastGain[perFrame], y[perFrame];
         for (uint32_t f = 0; f < frames; ++f)
             x[f] = Lanes(Policy::first(inLeft[f], inRight[f]), Policy::second(inLeft[f], inRight[f]));
-        // Each pass makes its own chain (see StripChain).
-        using Chain = StripChain<Lanes, Factor>;
-        inPass([&] { Chain{units, settings, clipped, meters, idle}.upsample(x, frames, audio, ahead); });
         inPass([&] {
-            Chain{units, settings, clipped, meters, idle}.detectAndOutput(
-                frames, audio, gain, filtered, sideChain, wetPath, ahead, lastGain, y,
-                [](Lanes d) { return linkLanes<Policy>(d); },
-                [](LimiterOf<Lanes>& l) {
-                    if (Policy::linksLimiters) linkLimiterLanes(l);
-                });
+            StripChain<Lanes, Factor, LaneLink<Policy>> chain(units, settings, clipped, meters, idle,
+                                                              {audio, filtered, sideChain, gain, wetPath, ahead,
+                                                               lastGain, y});
+            chain.upsample(x, frames);
+            chain.detectGainAndMix(frames);
         });
         for (uint32_t f = 0; f < frames; ++f) {
             Lanes out = y[f];

@@ -74,3 +74,12 @@ inline Lanes decodeLanes(Lanes y) {
     return firstOfEach(decodeLeft(y, other), decodeRight(y, other));
 }
 inline void linkLimiterLanes(LimiterOf<Lanes>& l) { l.gain = firstInBoth(linkedGain(l.gain, exchanged(l.gain))); }
+
+// The links of a policy for the lanes' chain.
+template <typename Policy>
+struct LaneLink {
+    static Lanes detector(Lanes d) { return linkLanes<Policy>(d); }
+    static void limiters(LimiterOf<Lanes>& l) {
+        if (Policy::linksLimiters) linkLimiterLanes(l);
+    }
+};
