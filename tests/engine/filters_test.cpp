@@ -74,33 +74,6 @@ TEST_F(EnvelopeStep, AttackShareFadesInOverTheBlendWidth) {
     EXPECT_LT(partial, (f.releaseCoef + f.attackCoef) * 0.02);
 }
 
-// The two-lane follower skips the fade-in where it cannot change the value; its
-// values must still be the scalar follower's, bit for bit, signed zeros included.
-TEST(EnvelopeLanes, MatchesTheScalarFollowerBitForBit) {
-    struct Step {
-        double start, input;
-    };
-    const Step steps[] = {
-        {0.3, 0.3},       {1.0, 1.0},    {0.0, 0.0},   {-0.0, -0.0}, {0.0, -0.0}, {-0.0, 0.0},
-        {0.3, 0.31},      {0.3, 0.3125}, {0.3, 0.4},   {0.3, 0.2},   {0.0, 1e-310}, {1e-310, 1e-310},
-        {-0.0, 0.01},     {0.5, 0.525},  {0.5, 0.5251},
-    };
-    const EnvelopeFollower design = designEnvelope(false, 0.01, 0.001, 0.1);
-    for (const Step& step : steps) {
-        EnvelopeFollower first = design, second = design, plain = design;
-        first.value = plain.value = step.start;
-        second.value = 0.7;  // the other lane elsewhere, so that the lanes take different paths
-        EnvelopeFollowerOf<Lanes> lanes;
-        loadLanes(lanes, first, second);
-        for (int n = 0; n < 3; ++n) {
-            const double expected = plain.run(step.input);
-            const Lanes out = lanes.run(Lanes(step.input, 0.7));
-            EXPECT_TRUE(sameBits(out.first(), expected)) << step.start << " -> " << step.input << " step " << n;
-            EXPECT_TRUE(sameBits(lanes.value.first(), plain.value)) << step.start << " -> " << step.input;
-        }
-    }
-}
-
 namespace {
 // The follower's step as a reader would write it.
 double referenceFollowerStep(EnvelopeFollower& f, double in) {

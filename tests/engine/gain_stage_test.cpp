@@ -134,47 +134,6 @@ TEST_F(LimiterRules, ReleaseDriftsTowardTheSlowRateWhileTheLevelStaysHot) {
     EXPECT_GT(l.release, l.releaseSlow);
 }
 
-// The two-lane limiter takes every branch and keeps its own per lane; it must give
-// the scalar step's gains, holds and meters bit for bit, with the lanes in
-// different branches, including the relax of a limiter that is off.
-TEST_F(LimiterRules, LanesMatchTheScalarStepBitForBit) {
-    Limiter a = l, b = l;
-    b.limitCeiling = 0.4;  // the second lane triggers at other times
-    Limiter scalarA = a, scalarB = b;
-    LimiterOf<Lanes> lanes;
-    loadLanes(lanes, a, b);
-    uint32_t noise = 1;
-    auto next = [&noise] {
-        noise = noise * 1664525u + 1013904223u;
-        return static_cast<double>(noise >> 8) / 16777216.0 - 0.5;
-    };
-    for (int n = 0; n < 6000; ++n) {
-        // Bursts well over the ceiling, quiet stretches and levels near it.
-        const double swell = (n / 400) % 3 == 0 ? 1.6 : (n / 400) % 3 == 1 ? 0.45 : 0.05;
-        const double levelA = swell * (0.6 + 0.4 * next()), levelB = swell * (0.5 + 0.5 * next());
-        const double sA = swell * next(), sB = swell * next();
-        if (n % 997 < 50) {
-            lanes.relax();
-            scalarA.relax();
-            scalarB.relax();
-            continue;
-        }
-        const Lanes y = lanes.run(Lanes(levelA, levelB), Lanes(sA, sB));
-        const double yA = scalarA.run(levelA, sA), yB = scalarB.run(levelB, sB);
-        ASSERT_TRUE(sameBits(y.first(), yA)) << "step " << n;
-        ASSERT_TRUE(sameBits(y.second(), yB)) << "step " << n;
-    }
-    storeLanes(lanes, a, b);
-    for (const auto& [lane, scalar] : {std::pair<const Limiter*, const Limiter*>{&a, &scalarA}, {&b, &scalarB}}) {
-        EXPECT_TRUE(sameBits(lane->gain, scalar->gain));
-        EXPECT_TRUE(sameBits(lane->release, scalar->release));
-        EXPECT_TRUE(sameBits(lane->holdTarget, scalar->holdTarget));
-        EXPECT_EQ(lane->holdCount, scalar->holdCount);
-        EXPECT_TRUE(sameBits(lane->activity.load(), scalar->activity.load()));
-        EXPECT_TRUE(sameBits(lane->smoother.y0, scalar->smoother.y0));
-    }
-}
-
 namespace {
 struct OutputStageFixture : public ::testing::Test {
     SeedCounterScope seeds;

@@ -255,6 +255,14 @@ Latched expectBlocksMatchFrames(const Patch& p, Shape shape, int frames, const s
     return latched;
 }
 
+// The modes whose strips can run paired: every row with a whole second strip.
+std::vector<int32_t> pairedModes() {
+    std::vector<int32_t> modes;
+    for (int32_t m = 0; m < kStereoModeCount; ++m)
+        if (usesBothChannels(m)) modes.push_back(m);
+    return modes;
+}
+
 std::string modeLabel(const Patch& p) {
     return "mode " + std::to_string(p.mode) + " x" + std::to_string(p.oversampling) + " limiter " +
            std::to_string(p.limiterPosition);
@@ -269,7 +277,7 @@ std::string modeLabel(const Patch& p) {
 // both clip indicators count too.
 TEST(PairedBlocks, MatchTheOneStripPathBitForBit) {
     int clamped = 0, overRange = 0;
-    for (int32_t mode : {kModeDualMono, kModeMidSide, kModeStereo})
+    for (int32_t mode : pairedModes())
         for (int32_t factor : {1, 2, 4, 8})
             for (int limiter : {0, 1, 2})
                 for (Shape shape : kShapes)
@@ -303,7 +311,7 @@ TEST(PairedBlocks, MatchTheOneStripPathWithMakeUpDryAndScoop) {
     const Case cases[] = {{6, 0, 0}, {0, 0.4, 0}, {0, 0, 6}, {4, 0.3, -8}, {-3, 0.6, 9}};
     for (const Case& c : cases)
         for (int limiter : {0, 1, 2})
-            for (int32_t mode : {kModeDualMono, kModeMidSide, kModeStereo})
+            for (int32_t mode : pairedModes())
                 for (int32_t factor : {1, 4}) {
                     Patch p;
                     p.mode = mode;
