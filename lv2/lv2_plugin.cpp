@@ -9,11 +9,17 @@ PeltaLv2::PeltaLv2(double rate) : clipHoldFrames(static_cast<uint32_t>(rate * lv
     appliedMeterSource = std::numeric_limits<float>::quiet_NaN();
 }
 
+// Hosts may read the latency after connecting or activating, before any run.
 void PeltaLv2::connect(uint32_t port, void* data) {
-    if (port < lv2port::kNumPorts) ports[port] = static_cast<float*>(data);
+    if (port >= lv2port::kNumPorts) return;
+    ports[port] = static_cast<float*>(data);
+    if (port == lv2port::kLatency) writeLatency();
 }
 
-void PeltaLv2::activate() { core.reset(); }
+void PeltaLv2::activate() {
+    core.reset();
+    writeLatency();
+}
 
 void PeltaLv2::run(uint32_t frames) {
     applyChangedControls();
@@ -23,7 +29,7 @@ void PeltaLv2::run(uint32_t frames) {
     float* outputs[2] = {ports[lv2port::kOutLeft], ports[lv2port::kOutRight]};
     core.process(inputs, outputs, static_cast<int32_t>(frames));
 
-    write(lv2port::kLatency, static_cast<float>(EffectCore::kLatencyFrames));
+    writeLatency();
     const EffectCore::MeterReading reading = core.meterReading();
     write(lv2port::kMeterLevel, static_cast<float>(reading.level));
     write(lv2port::kLimiterActivity, static_cast<float>(reading.limiterActivity));

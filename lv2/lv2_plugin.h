@@ -14,7 +14,8 @@ public:
     explicit PeltaLv2(double rate);
 
     void connect(uint32_t port, void* data);
-    // Clears every history, as VST2 resume does.
+    // Clears every history, as VST2 resume does. The latency port is written here,
+    // when it is connected and in every run.
     void activate();
     // Any frame count, 0 included; no allocation unless the oversampling factor
     // changes, no lock but the core's, no system call.
@@ -28,6 +29,7 @@ private:
     void write(uint32_t port, float value) {
         if (ports[port]) *ports[port] = value;
     }
+    void writeLatency() { write(lv2port::kLatency, static_cast<float>(EffectCore::kLatencyFrames)); }
     void applyChangedControls();
 
     EffectCore core;

@@ -17,12 +17,13 @@ const char* const kPrefixes =
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
-    "@prefix units: <http://lv2plug.in/ns/extras/units#> .\n\n";
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
 
 std::string quoted(const std::string& text) {
     std::string out = "\"";
@@ -36,6 +37,10 @@ std::string quoted(const std::string& text) {
 std::string uri(const std::string& text) { return "<" + text + ">"; }
 
 std::string presetUri(int32_t program) { return std::string(lv2port::kPluginUri) + ":preset:" + std::to_string(program); }
+
+// The stereo input and output groups, under the plug-in's URI as its presets are;
+// like it, they never change.
+std::string groupUri(bool input) { return std::string(lv2port::kPluginUri) + (input ? ":in" : ":out"); }
 
 bool isSwitch(const ParameterDefinition& d) {
     return d.valueNames && d.max - d.min == 1 && std::strcmp(d.valueNames[0], "Off") == 0 &&
@@ -83,10 +88,28 @@ void controlPort(std::ostringstream& out, int32_t index) {
     out << "    ] ,\n";
 }
 
-void audioPort(std::ostringstream& out, uint32_t index, bool input, const char* symbol, const char* name) {
-    out << "    [\n        a lv2:AudioPort , " << (input ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n"
-        << "        lv2:index " << index << " ;\n        lv2:symbol " << quoted(symbol) << " ;\n"
-        << "        lv2:name " << quoted(name) << " ;\n    ] ,\n";
+// Each audio port is a channel of its stereo group, which hosts that take a
+// group as one stereo stream (GStreamer) need.
+struct AudioPort {
+    uint32_t index;
+    bool input;
+    const char* designation;
+    const char* symbol;
+    const char* name;
+};
+
+void audioPort(std::ostringstream& out, const AudioPort& a) {
+    out << "    [\n        a lv2:AudioPort , " << (a.input ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n"
+        << "        lv2:index " << a.index << " ;\n        lv2:symbol " << quoted(a.symbol) << " ;\n"
+        << "        lv2:name " << quoted(a.name) << " ;\n"
+        << "        pg:group " << uri(groupUri(a.input)) << " ;\n"
+        << "        lv2:designation " << a.designation << " ;\n    ] ,\n";
+}
+
+void stereoGroup(std::ostringstream& out, bool input) {
+    out << uri(groupUri(input)) << "\n    a " << (input ? "pg:InputGroup" : "pg:OutputGroup") << " , pg:StereoGroup ;\n"
+        << "    lv2:symbol " << quoted(input ? "in" : "out") << " ;\n"
+        << "    rdfs:label " << quoted(input ? "Input" : "Output") << " .\n\n";
 }
 
 struct ExtraPort {
@@ -106,6 +129,11 @@ std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", value);
     return text;
+}
+
+std::string decimal(double value) {
+    const std::string text = number(value);
+    return text.find_first_of(".en") == std::string::npos ? text + ".0" : text;
 }
 
 double portValue(int32_t parameter, float normalized) {
@@ -130,16 +158,23 @@ std::string pluginDescription(const Bundle& bundle) {
     out << kPrefixes;
     // Not lv2:hardRTCapable: a change of the oversampling factor builds new
     // resampler tables, which allocates.
-    out << uri(lv2port::kPluginUri) << "\n    a lv2:Plugin , lv2:CompressorPlugin ;\n"
+    out << uri(lv2port::kPluginUri) << "\n    a lv2:Plugin , lv2:CompressorPlugin , doap:Project ;\n"
         << "    doap:name \"Pelta\" ;\n"
         << "    doap:maintainer [ foaf:name " << quoted(PELTA_VENDOR) << " ] ;\n"
-        << "    lv2:minorVersion 2 ;\n    lv2:microVersion 0 ;\n"
+        // The micro version rises with a description that keeps the ports; a new
+        // port would come after the others, with the minor version raised.
+        << "    lv2:minorVersion 2 ;\n    lv2:microVersion 1 ;\n"
         << "    ui:ui " << uri(lv2port::kUiUri) << " ;\n"
+        << "    pg:mainInput " << uri(groupUri(true)) << " ;\n"
+        << "    pg:mainOutput " << uri(groupUri(false)) << " ;\n"
         << "    lv2:port\n";
-    audioPort(out, lv2port::kInLeft, true, "in_l", "In L");
-    audioPort(out, lv2port::kInRight, true, "in_r", "In R");
-    audioPort(out, lv2port::kOutLeft, false, "out_l", "Out L");
-    audioPort(out, lv2port::kOutRight, false, "out_r", "Out R");
+    const AudioPort audio[] = {
+        {lv2port::kInLeft, true, "pg:left", "in_l", "In L"},
+        {lv2port::kInRight, true, "pg:right", "in_r", "In R"},
+        {lv2port::kOutLeft, false, "pg:left", "out_l", "Out L"},
+        {lv2port::kOutRight, false, "pg:right", "out_r", "Out R"},
+    };
+    for (const AudioPort& a : audio) audioPort(out, a);
     for (int32_t i = 0; i < lv2port::kParameterPorts; ++i) controlPort(out, i);
     const ExtraPort extras[] = {
         {lv2port::kFreeWheeling, true, "freewheel", "Freewheel", 0, 0, 1,
@@ -163,6 +198,8 @@ std::string pluginDescription(const Bundle& bundle) {
         if (*x.properties) out << "        " << x.properties << "\n";
         out << "    ]" << (e + 1 < sizeof extras / sizeof extras[0] ? " ,\n" : " .\n\n");
     }
+    stereoGroup(out, true);
+    stereoGroup(out, false);
 
     out << uri(lv2port::kUiUri) << "\n    a ui:X11UI ;\n    ui:binary " << uri(bundle.uiBinary) << " ;\n"
         << "    lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
@@ -184,7 +221,7 @@ std::string presets() {
             << "    rdfs:label " << quoted(kFactoryPrograms[p].name) << " ;\n    lv2:port\n";
         for (int32_t i = 0; i < lv2port::kParameterPorts; ++i)
             out << "        [ lv2:symbol " << quoted(lv2port::kParameterSymbols[i]) << " ; pset:value "
-                << number(portValue(i, kFactoryPrograms[p].values[i])) << " ]"
+                << decimal(portValue(i, kFactoryPrograms[p].values[i])) << " ]"
                 << (i + 1 < lv2port::kParameterPorts ? " ,\n" : " .\n\n");
     }
     return out.str();

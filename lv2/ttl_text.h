@@ -20,5 +20,8 @@ std::string presets();
 double portValue(int32_t parameter, float normalized);
 // A number as Turtle writes it, exact for a float.
 std::string number(double value);
+// The same as a Turtle decimal or double, never an integer: hosts that apply only
+// float preset values (lilv reads "6" as an integer) see every one.
+std::string decimal(double value);
 
 }  // namespace ttl

@@ -194,7 +194,8 @@ Options parseOptions(int argc, const char* const* argv) {
 
 const char* usageText() {
     return R"(Usage:
-  pelta-render [options] INPUT OUTPUT    render an audio file through a VST2 plug-in
+  pelta-render [options] INPUT OUTPUT    render an audio file through a VST2 or
+                                         VST3 plug-in
   pelta-render [options] --demo OUTPUT   render a built-in drum, bass and chord loop
   pelta-render [options] --list          show the plug-in's parameters and programs
   pelta-render --screenshot FILE.png [--program NAME|N] [--english|--russian]
@@ -206,8 +207,9 @@ encoding unless the output's extension (.wav, .aif/.aiff, .flac) or --encoding
 asks otherwise, and has exactly the input's length.
 
 Options:
-  --plugin PATH      VST2 library to load (default: the Pelta plug-in built
-                     beside this program)
+  --plugin PATH      the plug-in to load: a VST2 library (.so) or a VST3
+                     bundle (a folder named *.vst3); default: the Pelta VST2
+                     plug-in built beside this program
   --program NAME|N   choose a program by name or number before rendering
                      (--demo uses "DRUM BUSS" unless told otherwise)
   --set NAME=VALUE   set a parameter in the units it displays, e.g.

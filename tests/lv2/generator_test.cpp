@@ -93,10 +93,19 @@ TEST(Lv2Turtle, PresetsAreTheFactoryPrograms) {
     // "premaster": Filter Off, St.mode Stereo, Oversmpl 8x, Input +6, Lim.mode Post, Sat.mode On.
     const size_t premaster = ttl.find("rdfs:label \"premaster\"");
     const std::string values = ttl.substr(premaster);
-    for (const char* line : {"\"filter\" ; pset:value 40 ]", "\"stereo_mode\" ; pset:value 6 ]",
-                             "\"oversampling\" ; pset:value 3 ]", "\"input\" ; pset:value 1 ]",
-                             "\"limiter_mode\" ; pset:value 1 ]", "\"saturation_mode\" ; pset:value 2 ]"})
+    for (const char* line : {"\"filter\" ; pset:value 40.0 ]", "\"stereo_mode\" ; pset:value 6.0 ]",
+                             "\"oversampling\" ; pset:value 3.0 ]", "\"input\" ; pset:value 1.0 ]",
+                             "\"limiter_mode\" ; pset:value 1.0 ]", "\"saturation_mode\" ; pset:value 2.0 ]"})
         EXPECT_NE(values.find(line), std::string::npos) << line;
+    // Every value a decimal: lilv hands an integer literal to hosts as an integer,
+    // which hosts applying floats ignore.
+    for (size_t at = ttl.find("pset:value "); at != std::string::npos; at = ttl.find("pset:value ", at + 1)) {
+        const std::string value = ttl.substr(at + 11, ttl.find(' ', at + 11) - at - 11);
+        EXPECT_NE(value.find('.'), std::string::npos) << value;
+    }
+    EXPECT_EQ(ttl::decimal(-12), "-12.0");
+    EXPECT_EQ(ttl::decimal(0.5), "0.5");
+    EXPECT_EQ(ttl::decimal(1e-6), "1e-06");
     // "room" stores St.mode 0.285714: index 1, "2 Mono".
     EXPECT_EQ(ttl::portValue(kStereoMode, 0.285714f), 1);
 }

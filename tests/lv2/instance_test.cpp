@@ -138,6 +138,28 @@ TEST(Lv2Instance, OutputPortsShowLatencyMetersAndClips) {
     EXPECT_LT(blocks, 400);
 }
 
+// A host that never sets the controls leaves every port at 0, below many ranges.
+TEST(Lv2Instance, EveryControlAtZeroGivesFiniteOutput) {
+    Instance lv2;
+    for (float& value : lv2.controls) value = 0;
+    lv2.fillSignal(0.9);
+    for (int i = 0; i < 20; ++i) lv2.plugin->run(Instance::kFrames);
+    for (int c = 0; c < 2; ++c)
+        for (const float sample : lv2.out[c]) ASSERT_TRUE(std::isfinite(sample));
+    EXPECT_NE(lv2.out[0], std::vector<float>(Instance::kFrames, 0.0f));
+}
+
+// Some hosts read the latency after activate() and before the first block.
+TEST(Lv2Instance, LatencyIsReportedBeforeTheFirstRun) {
+    PeltaLv2 plugin(44100);
+    float latency = 0;
+    plugin.connect(lv2port::kLatency, &latency);
+    EXPECT_EQ(latency, 2.0f) << "once connected";
+    latency = 0;  // a host that clears its port buffers after connecting them
+    plugin.activate();
+    EXPECT_EQ(latency, 2.0f) << "at activate";
+}
+
 TEST(Lv2Instance, ActivateSoundsLikeAFreshInstance) {
     // To the resamplers' noise, which runs on.
     Instance lv2;
