@@ -95,15 +95,7 @@ TEST(Saturation, ClampsAndFlagsOnlyBeyondItsRange) {
 
 class LimiterRules : public ::testing::Test {
 protected:
-    Limiter l;
-    void SetUp() override {
-        initLimiter(l);
-        restUnit(l, 1.0);
-        configureLimiterTiming(l, 176400);
-        l.activityDecay = std::log(100.0) / 176400;
-        l.limitCeiling = 0.5;
-        l.limitThreshold = 0.5 * std::pow(10.0, -0.025);
-    }
+    Limiter l = testLimiter();
 };
 
 TEST_F(LimiterRules, TriggerAtUnityJumpsThenHoldsThePull) {

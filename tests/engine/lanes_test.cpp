@@ -238,13 +238,7 @@ TEST(LanesMatchOneChannel, EnvelopeFollower) {
 // the scalar step's gains, holds and meters bit for bit, with the lanes in
 // different branches, including the relax of a limiter that is off.
 TEST(LanesMatchOneChannel, Limiter) {
-    Limiter l;
-    initLimiter(l);
-    restUnit(l, 1.0);
-    configureLimiterTiming(l, 176400);
-    l.activityDecay = std::log(100.0) / 176400;
-    l.limitCeiling = 0.5;
-    l.limitThreshold = 0.5 * std::pow(10.0, -0.025);
+    const Limiter l = testLimiter();
     Limiter a = l, b = l;
     b.limitCeiling = 0.4;  // the second lane triggers at other times
     Limiter scalarA = a, scalarB = b;

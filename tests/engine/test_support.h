@@ -125,6 +125,18 @@ inline void silenceNoise(StereoEngine& e) {
     }
 }
 
+// A limiter at 176.4 kHz with its ceiling at 0.5, at rest.
+inline Limiter testLimiter() {
+    Limiter l;
+    initLimiter(l);
+    restUnit(l, 1.0);
+    configureLimiterTiming(l, 176400);
+    l.activityDecay = std::log(100.0) / 176400;
+    l.limitCeiling = 0.5;
+    l.limitThreshold = 0.5 * std::pow(10.0, -0.025);
+    return l;
+}
+
 // A deterministic mix of music-like values and hostile ones; `scale` sets the
 // size of the ordinary values, `edges` adds values of the unit's own.
 struct HostileInput {
