@@ -1,13 +1,27 @@
-// Audio blocks: every sample through the engine under one hold of the lock.
-#include <mutex>
-
+// Audio blocks: the changes and every sample through the engine under one hold
+// of the lock.
 #include "effect_core.h"
 
-void EffectCore::setOffline(bool nowOffline) {
+EffectCore::Block::Block(EffectCore& core) : core(core) {
+    core.lock.lock();
+    core.applyDeferred();
+}
+
+EffectCore::Block::~Block() { core.lock.unlock(); }
+
+void EffectCore::Block::process(const float* const inputs[2], float* const outputs[2], int32_t frames) {
+    core.processHeld(inputs, outputs, frames);
+}
+
+void EffectCore::Block::process(const double* const inputs[2], double* const outputs[2], int32_t frames) {
+    core.processHeld(inputs, outputs, frames);
+}
+
+void EffectCore::applyOffline(bool nowOffline) {
     const bool previous = offline.exchange(nowOffline);
     // Offline rendering began or ended: re-evaluate the oversampling factor.
     if (previous != nowOffline && parameter(kRender8x).valueIndex() != 0)
-        setParameter(kOversampling, static_cast<float>(parameter(kOversampling).normalized()));
+        applyParameter(kOversampling, static_cast<float>(parameter(kOversampling).normalized()));
 }
 
 namespace {
@@ -36,20 +50,11 @@ void processSamples(StereoEngine& engine, const double* const* inputs, double* c
 }  // namespace
 
 template <typename Sample>
-void EffectCore::processBlock(const Sample* const inputs[2], Sample* const outputs[2], int32_t frames) {
-    std::lock_guard<os::RecursiveLock> hold(lock);
+void EffectCore::processHeld(const Sample* const inputs[2], Sample* const outputs[2], int32_t frames) {
     // Without frames no channel pointer is read at all.
     if (frames <= 0 || !inputs || !outputs) return;
     if (!inputs[0] || !inputs[1] || !outputs[0] || !outputs[1]) return;
     // The engine reads both inputs of a frame before it writes its outputs, so the
     // host may process in place.
     processSamples(engine, inputs, outputs, frames);
-}
-
-void EffectCore::process(const float* const inputs[2], float* const outputs[2], int32_t frames) {
-    processBlock(inputs, outputs, frames);
-}
-
-void EffectCore::process(const double* const inputs[2], double* const outputs[2], int32_t frames) {
-    processBlock(inputs, outputs, frames);
 }

@@ -23,7 +23,8 @@ EffectCore::EffectCore() : parameters(makeParameters(std::make_index_sequence<kN
     // Every descriptor holds program 0 before the first engine update runs:
     // each update reads several of them.
     for (int32_t i = 0; i < kNumParameters; ++i) parameters[i].setNormalized(bank.programValues[0][i]);
-    for (int32_t i = 0; i < kNumParameters; ++i) setParameter(i, bank.programValues[0][i]);
+    std::lock_guard<os::RecursiveLock> hold(lock);
+    for (int32_t i = 0; i < kNumParameters; ++i) applyParameter(i, bank.programValues[0][i]);
 }
 
 void EffectCore::setListener(Listener* newListener) {
@@ -43,10 +44,16 @@ void EffectCore::setSampleRate(double rate) {
     // and far above any audio interface, the output turns non-finite; the
     // comparison also refuses NaN.
     if (!acceptsSampleRate(rate)) return;
+    std::lock_guard<os::RecursiveLock> hold(lock);
+    applyDeferred();
     hostRate = rate;
+    applyRate();
+}
+
+void EffectCore::applyRate() {
     // The detector and the mid scoop are designed for the rate: re-apply them.
-    setParameter(kAttack, static_cast<float>(parameter(kAttack).normalized()));
-    setParameter(kMidScoop, static_cast<float>(parameter(kMidScoop).normalized()));
+    applyParameter(kAttack, static_cast<float>(parameter(kAttack).normalized()));
+    applyParameter(kMidScoop, static_cast<float>(parameter(kMidScoop).normalized()));
 }
 
 float EffectCore::getParameter(int32_t index) const {
@@ -71,13 +78,18 @@ void EffectCore::parameterDisplay(int32_t index, char* text) const {
 }
 
 void EffectCore::setProgram(int32_t program) {
-    if (program < 0 || program >= kNumPrograms) return;
     // No block runs, and no other change lands, between two programs' settings.
     std::lock_guard<os::RecursiveLock> hold(lock);
+    applyDeferred();
+    applyProgram(program);
+}
+
+void EffectCore::applyProgram(int32_t program) {
+    if (program < 0 || program >= kNumPrograms) return;
     for (int32_t i = 0; i < kNumParameters; ++i)
         bank.programValues[bank.currentProgram][i] = static_cast<float>(parameter(i).normalized());
     bank.currentProgram = program;
-    for (int32_t i = 0; i < kNumParameters; ++i) setParameter(i, bank.programValues[program][i]);
+    for (int32_t i = 0; i < kNumParameters; ++i) applyParameter(i, bank.programValues[program][i]);
 }
 
 void EffectCore::setProgramName(const char* name) {
@@ -112,10 +124,12 @@ bool EffectCore::restore(const Snapshot& snapshot) {
     }
     // No block runs with half of the restored settings.
     std::lock_guard<os::RecursiveLock> hold(lock);
+    // Values the audio thread deferred before the restore give way to it.
+    applyDeferred();
     bank = snapshot.bank;
     for (int32_t p = 0; p < kNumPrograms; ++p) bank.programNames[p][kProgramNameChars] = '\0';
     for (int32_t i = 0; i < kNumParameters; ++i) parameters[i].setNormalized(snapshot.values[i]);
-    for (int32_t i = 0; i < kNumParameters; ++i) setParameter(i, snapshot.values[i]);
+    for (int32_t i = 0; i < kNumParameters; ++i) applyParameter(i, snapshot.values[i]);
     return true;
 }
 
@@ -137,5 +151,9 @@ bool EffectCore::takeClipFlags() { return ::takeClipFlags(engine); }
 void EffectCore::setMeterShowsGain(bool showsGain) {
     // The audio thread reads the flag under the lock, once per block.
     std::lock_guard<os::RecursiveLock> hold(lock);
+    applyMeterShowsGain(showsGain);
+}
+
+void EffectCore::applyMeterShowsGain(bool showsGain) {
     for (ChannelProcessor& channel : engine.channels) channel.meterShowsGain = showsGain;
 }

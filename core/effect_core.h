@@ -23,8 +23,7 @@ public:
         ~Listener() = default;
     };
 
-    // Program 0 applied at 44100 Hz. Throws std::bad_alloc when the engine cannot
-    // be built.
+    // Program 0 applied at 44100 Hz.
     EffectCore();
     EffectCore(const EffectCore&) = delete;
     EffectCore& operator=(const EffectCore&) = delete;
@@ -43,17 +42,44 @@ public:
     static constexpr double kMaxSampleRate = 768000;
     static bool acceptsSampleRate(double rate) { return rate >= kMinSampleRate && rate <= kMaxSampleRate; }
 
-    // Whether the host renders offline (exports, freewheels). Call it before each
-    // block, outside the lock: with Render8x on, the block that first sees a change
-    // already runs at the new factor.
-    void setOffline(bool offline);
     // Frames the output lags the input by, at every setting.
     static constexpr int32_t kLatencyFrames = 2;
 
-    // One block under one hold of the lock. Outputs may be the inputs (in place);
-    // a block of 0 frames or fewer, or with a null channel, processes nothing.
-    void process(const float* const inputs[2], float* const outputs[2], int32_t frames);
-    void process(const double* const inputs[2], double* const outputs[2], int32_t frames);
+    // One block on the audio thread: the lock is taken once, when the block opens,
+    // and every change the block brings is applied under that same hold, before
+    // and between its stretches of audio. Nothing in it allocates or calls the
+    // system: every oversampling factor's data is ready from construction on.
+    class Block {
+    public:
+        // Takes the lock, then applies the changes deferred since the last hold.
+        explicit Block(EffectCore& core);
+        ~Block();
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+
+        // As the core's own calls, under the block's hold.
+        void setParameter(int32_t index, float normalized) { core.applyParameter(index, normalized); }
+        void setProgram(int32_t program) { core.applyProgram(program); }
+        void setMeterShowsGain(bool showsGain) { core.applyMeterShowsGain(showsGain); }
+        // Whether the host renders offline (exports, freewheels); with Render8x on,
+        // the audio after the change already runs at the new factor.
+        void setOffline(bool offline) { core.applyOffline(offline); }
+        // Outputs may be the inputs (in place); 0 frames or fewer, or a null
+        // channel, process nothing.
+        void process(const float* const inputs[2], float* const outputs[2], int32_t frames);
+        void process(const double* const inputs[2], double* const outputs[2], int32_t frames);
+
+    private:
+        EffectCore& core;
+    };
+
+    // A host that sets values on its audio thread between blocks: the value is the
+    // parameter's at once (getParameter reads it) and reaches the engine at the next
+    // hold of the lock, the next block's at the latest, in the order given. Call it
+    // from one thread only, the one that runs the blocks. False, deferring nothing,
+    // when kDeferredChanges are already waiting (or for an unknown index or NaN).
+    bool deferParameter(int32_t index, float normalized);
+    static constexpr int32_t kDeferredChanges = 64;
 
     // Parameters by number 0..kNumParameters-1; others are ignored (answering 0 or
     // an empty text). Normalized values outside 0..1 are clamped, NaN is ignored.
@@ -103,17 +129,32 @@ public:
     const StereoEngine& engineState() const { return engine; }
 
 private:
+    // The calls below run with the lock held.
+    void applyParameter(int32_t index, float normalized);
+    void applyProgram(int32_t program);
+    void applyMeterShowsGain(bool showsGain);
+    void applyOffline(bool offline);
+    void applyRate();
+    void applyDeferred();
     void applyUpdateGroup(UpdateGroup group);
     template <typename Sample>
-    void processBlock(const Sample* const inputs[2], Sample* const outputs[2], int32_t frames);
+    void processHeld(const Sample* const inputs[2], Sample* const outputs[2], int32_t frames);
 
     StereoEngine engine;
     std::array<ParameterInfo, kNumParameters> parameters;
     ProgramBank bank;
     os::RecursiveLock lock;
-    // Written outside the lock (by blocks, by setSampleRate) and read under it on
-    // other threads.
+    // Written outside the lock (by setSampleRate) and read under it on other threads.
     std::atomic<bool> offline{false};
     std::atomic<double> hostRate{44100};
     Listener* listener = nullptr;
+    // Deferred changes: one writer (the audio thread, without the lock), read by
+    // whoever holds the lock. `deferredEnd` counts the changes ever deferred,
+    // `deferredStart` those ever applied.
+    struct DeferredChange {
+        int32_t index;
+        float normalized;
+    };
+    DeferredChange deferred[kDeferredChanges] = {};
+    std::atomic<uint32_t> deferredStart{0}, deferredEnd{0};
 };

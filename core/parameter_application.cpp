@@ -9,11 +9,36 @@
 
 void EffectCore::setParameter(int32_t index, float value) {
     if (index < 0 || index >= kNumParameters || std::isnan(value)) return;
-    parameters[index].setNormalized(value);
     std::lock_guard<os::RecursiveLock> hold(lock);
+    applyDeferred();
+    applyParameter(index, value);
+}
+
+void EffectCore::applyParameter(int32_t index, float value) {
+    if (index < 0 || index >= kNumParameters || std::isnan(value)) return;
+    parameters[index].setNormalized(value);
     const UpdateGroup group = parameter(index).definition().group;
     if (group != UpdateGroup::none) applyUpdateGroup(group);
     if (listener != nullptr) listener->parameterChanged(index, value);
+}
+
+bool EffectCore::deferParameter(int32_t index, float value) {
+    if (index < 0 || index >= kNumParameters || std::isnan(value)) return false;
+    const uint32_t end = deferredEnd.load(std::memory_order_relaxed);
+    if (end - deferredStart.load(std::memory_order_acquire) >= static_cast<uint32_t>(kDeferredChanges)) return false;
+    parameters[index].setNormalized(value);
+    deferred[end % kDeferredChanges] = {index, value};
+    deferredEnd.store(end + 1, std::memory_order_release);
+    return true;
+}
+
+void EffectCore::applyDeferred() {
+    const uint32_t end = deferredEnd.load(std::memory_order_acquire);
+    for (uint32_t at = deferredStart.load(std::memory_order_relaxed); at != end; ++at) {
+        const DeferredChange change = deferred[at % kDeferredChanges];
+        applyParameter(change.index, change.normalized);
+        deferredStart.store(at + 1, std::memory_order_release);
+    }
 }
 
 void EffectCore::applyUpdateGroup(UpdateGroup group) {
@@ -70,10 +95,9 @@ void EffectCore::applyUpdateGroup(UpdateGroup group) {
         setStereoMode(engine, parameter(kStereoMode).valueIndex());
         break;
     case UpdateGroup::oversampling:
-        // On allocation failure the engine keeps its factor; re-applying the rate
-        // below is then harmless.
+        // Every factor's tables are ready: this only selects among them.
         setOversampling(engine, mapping::oversamplingFactor(parameter(kOversampling), parameter(kRender8x), offline));
-        setSampleRate(hostRate.load());
+        applyRate();
         break;
     case UpdateGroup::limiterPosition: {
         const int32_t mode = parameter(kLimiterMode).valueIndex();

@@ -2,8 +2,8 @@
 
 #include "stereo_engine.h"
 
-bool initChannelProcessor(ChannelProcessor& ch) {
-    if (!initUpsampler(ch.upsampler, 4)) return false;
+void initChannelProcessor(ChannelProcessor& ch) {
+    initUpsampler(ch.upsampler, 4);
     ch.downsampler = designDownsampler(4, 20);
     const HighPassPair pair = designHighPassPair(100, 176400);
     ch.sidechainHighPass[0] = pair.first;
@@ -20,7 +20,6 @@ bool initChannelProcessor(ChannelProcessor& ch) {
     ch.meterLowPass = designMeterLowPass(44100);
     // Every history at its rest level.
     reset(ch);
-    return true;
 }
 
 void reset(ChannelProcessor& ch) {

@@ -110,8 +110,7 @@ S finiteInput(S x) {
 constexpr double kInputMeterGain = 6.309573444801933;
 
 // Builds the strip in its construction state; the order fixes the noise seeds.
-// Returns false when the upsampler's table cannot be allocated.
-bool initChannelProcessor(ChannelProcessor& ch);
+void initChannelProcessor(ChannelProcessor& ch);
 
 // Clears the running state, keeps every setting and design.
 void reset(ChannelProcessor& ch);

@@ -6,15 +6,15 @@
 #include "strip_designs.h"
 #include "relaxed.h"
 
-// The two channel strips and the settings they share. Held by value in the
-// effect; not copyable, since each upsampler owns its table.
+// The two channel strips and the settings they share, held by value in the
+// effect. It allocates nothing: every factor's tables are constants.
 struct StereoEngine {
     ChannelProcessor channels[2];
     Relaxed<int32_t> stereoMode{6};
     bool saturate = true;
     int32_t ditherBits = 20;
 
-    StereoEngine();  // throws std::bad_alloc when the tables cannot be allocated
+    StereoEngine();
     StereoEngine(const StereoEngine&) = delete;
     StereoEngine& operator=(const StereoEngine&) = delete;
 };
@@ -38,5 +38,5 @@ void configureDetector(StereoEngine& engine, int32_t alpha, double sampleRate, d
 void setCurve(StereoEngine& engine, double threshold, double knee, double ratio);
 void setMidScoop(StereoEngine& engine, double gain, double hostRate);
 void setStereoMode(StereoEngine& engine, int32_t mode);
-// Returns false, changing nothing, when the new tables cannot be allocated.
+// Returns false, changing nothing, for a factor other than 1, 2, 4 and 8.
 bool setOversampling(StereoEngine& engine, int32_t factor);

@@ -1,5 +1,3 @@
-#include <new>
-
 #include "paired_strips.h"
 #include "saturation.h"
 #include "stereo_engine.h"
@@ -7,8 +5,7 @@
 
 StereoEngine::StereoEngine() {
     // Channel 0 first: the order fixes which noise seeds each source receives.
-    for (ChannelProcessor& ch : channels)
-        if (!initChannelProcessor(ch)) throw std::bad_alloc();
+    for (ChannelProcessor& ch : channels) initChannelProcessor(ch);
 }
 
 bool takeClipFlags(StereoEngine& engine) {

@@ -12,7 +12,6 @@
 // so none of them lists a field by hand.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "lanes.h"
 #include "relaxed.h"
@@ -32,9 +31,7 @@ void loadLane(LanePair<T>& l, const T& a, const T& b) {
 }
 // Settings that are the same in both records.
 inline void loadLane(uint32_t& l, uint32_t a, uint32_t) { l = a; }
-inline void loadLane(const double*& l, const std::unique_ptr<double[]>& a, const std::unique_ptr<double[]>&) {
-    l = a.get();
-}
+inline void loadLane(const double*& l, const double* a, const double*) { l = a; }
 template <typename L, typename A, size_t N>
 void loadLane(L (&l)[N], const A (&a)[N], const A (&b)[N]) {
     for (size_t k = 0; k < N; ++k) loadLane(l[k], a[k], b[k]);

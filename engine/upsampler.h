@@ -1,23 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 
 #include "lanes.h"
 #include "noise.h"
 #include "unit_fields.h"
-
-// The table of powers: owned by one channel's upsampler; lanes read the first
-// channel's, since the table follows from the factor alone.
-template <typename S>
-struct PowerTableKind {
-    using type = std::unique_ptr<double[]>;
-};
-template <>
-struct PowerTableKind<Lanes> {
-    using type = const double*;
-};
-inline const double* tableOf(const std::unique_ptr<double[]>& t) { return t.get(); }
-inline const double* tableOf(const double* t) { return t; }
 
 // Raises one input sample to `factor` sub-samples along a cubic Hermite segment
 // between the inputs two and one samples back; the newest input only shapes the
@@ -26,7 +12,7 @@ template <typename S>
 struct UpsamplerOf {
     S history[4] = {};  // oldest first, noise included
     uint32_t factor = 0;
-    typename PowerTableKind<S>::type powers{};  // t, t^2, t^3 for t = k / factor, k = 0..factor-1
+    const double* powers = nullptr;  // powerTable(factor)
     PerLaneOf<S, double> noiseLevel{};
     PerLaneOf<S, int32_t> noiseState{};
 
@@ -40,7 +26,7 @@ struct UpsamplerOf {
         const S c1 = h3 * third + h2 * 0.5 - h1 + h0 * sixth;
         const S c2 = (h1 + h3) * 1.8333333333333333 - 3.0 * h2 - (h0 + x) * third;
         const S c3 = 1.5 * h2 - 0.8333333333333334 * h1 - 1.1666666666666667 * h3 + x * third + h0 * sixth;
-        const double* p = tableOf(powers);
+        const double* p = powers;
         for (uint32_t k = 0; k < n; ++k, p += 3) out[k] = p[2] * c3 + p[1] * c2 + p[0] * c1 + h2;
         history[0] = h1;
         history[1] = h2;
@@ -66,6 +52,11 @@ using Upsampler = UpsamplerOf<double>;
 
 constexpr double kUpsamplerNoiseLevel = 0.0000000298023223876953125;  // 2^-25
 
-// Takes a noise seed, clears the history and allocates the table of powers.
-// Returns false, leaving `up` untouched, when the table cannot be allocated.
+// t, t^2, t^3 for t = k / factor, k = 0..factor-1: constant tables, one for each
+// factor the engine runs at (1, 2, 4, 8), so that a change of factor only selects
+// one. Null for any other factor.
+const double* powerTable(uint32_t factor);
+
+// Takes a noise seed, clears the history and selects the table of powers.
+// Returns false, leaving `up` untouched, for a factor without a table.
 bool initUpsampler(Upsampler& up, uint32_t factor);

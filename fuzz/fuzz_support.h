@@ -108,7 +108,7 @@ inline std::vector<double> settingsOf(const ChannelProcessor& ch) {
     s.insert(s.end(), {d.gain, d.ditherStep, static_cast<double>(d.factor)});
     const Upsampler& u = ch.upsampler;
     s.insert(s.end(), {u.noiseLevel, static_cast<double>(u.factor)});
-    if (u.powers) s.insert(s.end(), u.powers.get(), u.powers.get() + 3 * u.factor);
+    if (u.powers) s.insert(s.end(), u.powers, u.powers + 3 * u.factor);
     s.insert(s.end(), {ch.satDrive, ch.detectorGain, ch.wetGain, ch.dryGain, ch.inputGain,
                        static_cast<double>(ch.silenceLimit), static_cast<double>(ch.subSamples),
                        static_cast<double>(ch.scoopOn), static_cast<double>(ch.useHighPass),

@@ -22,12 +22,14 @@ void PeltaLv2::activate() {
 }
 
 void PeltaLv2::run(uint32_t frames) {
-    applyChangedControls();
-    core.setOffline(read(lv2port::kFreeWheeling) > 0.5f);
-
-    const float* inputs[2] = {ports[lv2port::kInLeft], ports[lv2port::kInRight]};
-    float* outputs[2] = {ports[lv2port::kOutLeft], ports[lv2port::kOutRight]};
-    core.process(inputs, outputs, static_cast<int32_t>(frames));
+    {
+        EffectCore::Block block(core);
+        applyChangedControls(block);
+        block.setOffline(read(lv2port::kFreeWheeling) > 0.5f);
+        const float* inputs[2] = {ports[lv2port::kInLeft], ports[lv2port::kInRight]};
+        float* outputs[2] = {ports[lv2port::kOutLeft], ports[lv2port::kOutRight]};
+        block.process(inputs, outputs, static_cast<int32_t>(frames));
+    }
 
     writeLatency();
     const EffectCore::MeterReading reading = core.meterReading();
@@ -44,16 +46,16 @@ void PeltaLv2::run(uint32_t frames) {
 // Only what changed since the last run reaches the core, through the same update
 // groups as any other change. NaN is ignored as the core ignores it; values beyond
 // a port's range, infinities among them, reach the core's clamping.
-void PeltaLv2::applyChangedControls() {
+void PeltaLv2::applyChangedControls(EffectCore::Block& block) {
     for (int32_t i = 0; i < lv2port::kParameterPorts; ++i) {
         const float value = read(lv2port::parameterPort(i));
         if (std::isnan(value) || value == applied[i]) continue;
         applied[i] = value;
-        core.setParameter(i, normalizedForPlain(kParameterDefinitions[i], value));
+        block.setParameter(i, normalizedForPlain(kParameterDefinitions[i], value));
     }
     const float source = read(lv2port::kMeterShowsGain);
     if (!std::isnan(source) && source != appliedMeterSource) {
         appliedMeterSource = source;
-        core.setMeterShowsGain(source > 0.5f);
+        block.setMeterShowsGain(source > 0.5f);
     }
 }

@@ -17,8 +17,8 @@ public:
     // Clears every history, as VST2 resume does. The latency port is written here,
     // when it is connected and in every run.
     void activate();
-    // Any frame count, 0 included; no allocation unless the oversampling factor
-    // changes, no lock but the core's, no system call.
+    // Any frame count, 0 included; no allocation, no system call, and the core's
+    // lock taken once, whatever changed.
     void run(uint32_t frames);
 
     // The core, for tests.
@@ -30,7 +30,7 @@ private:
         if (ports[port]) *ports[port] = value;
     }
     void writeLatency() { write(lv2port::kLatency, static_cast<float>(EffectCore::kLatencyFrames)); }
-    void applyChangedControls();
+    void applyChangedControls(EffectCore::Block& block);
 
     EffectCore core;
     float* ports[lv2port::kNumPorts] = {};

@@ -156,14 +156,13 @@ std::string manifest(const Bundle& bundle) {
 std::string pluginDescription(const Bundle& bundle) {
     std::ostringstream out;
     out << kPrefixes;
-    // Not lv2:hardRTCapable: a change of the oversampling factor builds new
-    // resampler tables, which allocates.
     out << uri(lv2port::kPluginUri) << "\n    a lv2:Plugin , lv2:CompressorPlugin , doap:Project ;\n"
         << "    doap:name \"Pelta\" ;\n"
         << "    doap:maintainer [ foaf:name " << quoted(PELTA_VENDOR) << " ] ;\n"
         // The micro version rises with a description that keeps the ports; a new
         // port would come after the others, with the minor version raised.
         << "    lv2:minorVersion 2 ;\n    lv2:microVersion 1 ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
         << "    ui:ui " << uri(lv2port::kUiUri) << " ;\n"
         << "    pg:mainInput " << uri(groupUri(true)) << " ;\n"
         << "    pg:mainOutput " << uri(groupUri(false)) << " ;\n"

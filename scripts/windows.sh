@@ -89,7 +89,7 @@ display_number=$((90 + RANDOM % 400))
 while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
   display_number=$((display_number + 1))
 done
-Xvfb ":$display_number" -screen 0 1024x768x24 -nolisten tcp > "$wine_home/xvfb.log" 2>&1 &
+Xvfb ":$display_number" -screen 0 1024x768x24 -noreset -nolisten tcp > "$wine_home/xvfb.log" 2>&1 &
 xvfb_pid=$!
 cleanup() {
   wineserver -k 2>/dev/null || true

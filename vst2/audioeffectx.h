@@ -22,4 +22,7 @@ public:
 
     // What the host says it is doing now; 0 (unknown) without a host.
     int32_t getCurrentProcessLevel() const;
+    // Asks the host to read every parameter, program and name back; true when it
+    // took note.
+    bool updateDisplay() { return callHost(audioMasterUpdateDisplay) != 0; }
 };

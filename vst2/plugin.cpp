@@ -32,17 +32,31 @@ void plugin::resume() { core.reset(); }
 
 void plugin::setSampleRate(float rate) { core.setSampleRate(rate); }
 
+template <typename Sample>
+void plugin::processBlock(Sample** inputs, Sample** outputs, int32_t sampleFrames) {
+    blockThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    // Asked before the lock is taken: the host's answer may need its own locks.
+    const bool offline = getCurrentProcessLevel() == kVstProcessLevelOffline;
+    EffectCore::Block block(core);
+    block.setOffline(offline);
+    block.process(inputs, outputs, sampleFrames);
+}
+
 void plugin::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
-    core.setOffline(getCurrentProcessLevel() == kVstProcessLevelOffline);
-    core.process(inputs, outputs, sampleFrames);
+    processBlock(inputs, outputs, sampleFrames);
 }
 
 void plugin::processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames) {
-    core.setOffline(getCurrentProcessLevel() == kVstProcessLevelOffline);
-    core.process(inputs, outputs, sampleFrames);
+    processBlock(inputs, outputs, sampleFrames);
 }
 
-void plugin::setParameter(int32_t index, float value) { core.setParameter(index, value); }
+// Hosts automate from their audio thread between blocks (Ardour does): there the
+// change waits for the next block's hold of the lock instead of taking it again.
+void plugin::setParameter(int32_t index, float value) {
+    if (blockThread.load(std::memory_order_relaxed) == std::this_thread::get_id() && core.deferParameter(index, value))
+        return;
+    core.setParameter(index, value);
+}
 
 float plugin::getParameter(int32_t index) { return core.getParameter(index); }
 
@@ -56,6 +70,9 @@ void plugin::setProgram(int32_t program) {
     if (program < 0 || program >= kNumPrograms) return;
     core.setProgram(program);
     AudioEffectX::setProgram(program);
+    // The host did not set the program's values itself: it reads them back now, on
+    // the thread that chose the program.
+    updateDisplay();
 }
 
 void plugin::setProgramName(char* name) { core.setProgramName(name); }

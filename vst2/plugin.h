@@ -2,8 +2,10 @@
 // The VST2 effect object the host talks to: a thin AudioEffectX over the effect
 // core, which holds the engine, the descriptors, the programs and the lock. It
 // owns the editor and implements the editor's view of the effect.
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "aeffguieditor.h"
 #include "audioeffectx.h"
@@ -13,7 +15,7 @@
 
 class plugin : public AudioEffectX, private EffectCore::Listener, private EditorEffect {
 public:
-    // Throws std::bad_alloc when the engine cannot be built.
+    // Throws std::bad_alloc when the editor cannot be built.
     explicit plugin(HostCallback host);
     // Destroys the editor before the core it uses.
     ~plugin() override;
@@ -30,6 +32,8 @@ public:
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
     void processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames) override;
 
+    // On the thread that runs the blocks the value reaches the engine at the next
+    // block, under that block's one hold of the lock; elsewhere at once.
     void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;
     void getParameterName(int32_t index, char* text) override;
@@ -52,6 +56,8 @@ public:
     PeltaGUI* editor() const { return gui.get(); }
 
 private:
+    template <typename Sample>
+    void processBlock(Sample** inputs, Sample** outputs, int32_t sampleFrames);
     void parameterChanged(int32_t index, float value) override;
 
     float parameterValue(int32_t index) override;
@@ -65,6 +71,9 @@ private:
     os::RecursiveLock& effectLock() override;
 
     EffectCore core;
+    // The thread of the latest block; none before the first.
+    std::atomic<std::thread::id> blockThread{};
+    static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the audio thread may not wait for it");
     std::unique_ptr<PeltaGUI> gui;
     // Registered with the base as the effect's editor; deleted by our destructor.
     AEffGUIEditor* glue = nullptr;

@@ -136,7 +136,9 @@ tresult Effect::setActive(TBool state) {
 tresult Effect::setState(IBStream* state) {
     if (!state) return kInvalidArgument;
     EffectCore::Snapshot snapshot;
-    return readState(state, snapshot) && core.restore(snapshot) ? kResultOk : kResultFalse;
+    if (!readState(state, snapshot) || !core.restore(snapshot)) return kResultFalse;
+    valuesUnannounced = true;
+    return kResultOk;
 }
 
 tresult Effect::getState(IBStream* state) {
@@ -175,8 +177,10 @@ tresult Effect::setProcessing(TBool) { return kResultOk; }
 
 tresult Effect::process(ProcessData* data) {
     if (!data) return kInvalidArgument;
+    // The lock is held once for the whole block: its changes and its audio.
+    EffectCore::Block block(core);
     // Hosts switch to offline rendering inside process(), without a new setup.
-    core.setOffline(data->processMode == kOffline);
+    block.setOffline(data->processMode == kOffline);
     const int32 frames = std::max<int32>(data->numSamples, 0);
 
     struct Cursor {
@@ -199,7 +203,8 @@ tresult Effect::process(ProcessData* data) {
             }
             int32 offset = 0;
             ParamValue value = 0;
-            if (queue->getPoint(points - 1, &offset, &value) == kResultOk) applyHostValue(queue->getParameterId(), value);
+            if (queue->getPoint(points - 1, &offset, &value) == kResultOk)
+                applyHostValue(block, queue->getParameterId(), value);
         }
     }
 
@@ -224,16 +229,16 @@ tresult Effect::process(ProcessData* data) {
                     next = std::min(next, offset);
                     break;
                 }
-                applyHostValue(cursor.id, value);
+                applyHostValue(block, cursor.id, value);
                 ++cursor.next;
             }
         }
         if (position >= frames) break;
         if (audio) {
             if (doubles)
-                processAudio<Sample64>(*data, position, next);
+                processAudio<Sample64>(block, *data, position, next);
             else
-                processAudio<Sample32>(*data, position, next);
+                processAudio<Sample32>(block, *data, position, next);
         }
         position = next;
     }
@@ -241,7 +246,7 @@ tresult Effect::process(ProcessData* data) {
 }
 
 template <typename Sample>
-void Effect::processAudio(ProcessData& data, int32 from, int32 to) {
+void Effect::processAudio(EffectCore::Block& block, ProcessData& data, int32 from, int32 to) {
     if (data.numOutputs < 1 || !data.outputs || data.outputs[0].numChannels < 2) return;
     Sample** out = channelsOf<Sample>(data.outputs[0]);
     if (!out || !out[0] || !out[1]) return;
@@ -258,17 +263,21 @@ void Effect::processAudio(ProcessData& data, int32 from, int32 to) {
         std::fill(outputs[0], outputs[0] + (to - from), Sample(0));
         std::fill(outputs[1], outputs[1] + (to - from), Sample(0));
     }
-    core.process(inputs, outputs, to - from);
+    block.process(inputs, outputs, to - from);
     data.outputs[0].silenceFlags = 0;
 }
 
 uint32 Effect::getTailSamples() { return kNoTail; }
 
-void Effect::applyHostValue(ParamID id, double value) {
+void Effect::applyHostValue(EffectCore::Block& block, ParamID id, double value) {
     if (std::isnan(value)) return;
     if (id == kProgramParamId) {
         const int32_t program = programAt(value);
-        if (program != core.currentProgram()) core.setProgram(program);
+        if (program != core.currentProgram()) {
+            block.setProgram(program);
+            // Announced from the user-interface thread, never from here.
+            valuesUnannounced = true;
+        }
         return;
     }
     const int32_t index = indexOf(id);
@@ -278,7 +287,7 @@ void Effect::applyHostValue(ParamID id, double value) {
     const bool same = stepCount(index) > 0
                           ? toPlain(index, value) == core.parameter(index).valueIndex()
                           : static_cast<float>(std::clamp(value, 0.0, 1.0)) == core.getParameter(index);
-    if (!same) core.setParameter(index, toCore(index, value));
+    if (!same) block.setParameter(index, toCore(index, value));
 }
 
 tresult Effect::setComponentState(IBStream* state) {
@@ -292,7 +301,9 @@ tresult Effect::setComponentState(IBStream* state) {
     encodeState(core.snapshot(), now);
     encodeState(incoming, given);
     if (std::memcmp(now, given, kStateBytes) == 0) return kResultOk;
-    return core.restore(incoming) ? kResultOk : kResultFalse;
+    if (!core.restore(incoming)) return kResultFalse;
+    valuesUnannounced = true;
+    return kResultOk;
 }
 
 // The component's state holds everything; the controller adds nothing to it and
@@ -370,13 +381,23 @@ ParamValue Effect::getParamNormalized(ParamID id) {
 tresult Effect::setParamNormalized(ParamID id, ParamValue value) {
     if (std::isnan(value)) return kInvalidArgument;
     if (id == kProgramParamId) {
-        core.setProgram(programAt(value));
+        // Hosts send the program both ways, in process() and here, in either order:
+        // the second changes nothing and the host hears of the change once.
+        const int32_t program = programAt(value);
+        if (program != core.currentProgram()) {
+            core.setProgram(program);
+            valuesUnannounced = true;
+        }
         return kResultOk;
     }
     const int32_t index = indexOf(id);
     if (index < 0) return kInvalidArgument;
     core.setParameter(index, toCore(index, value));
     return kResultOk;
+}
+
+void Effect::announceChangedValues() {
+    if (handler && valuesUnannounced.exchange(false)) handler->restartComponent(kParamValuesChanged);
 }
 
 tresult Effect::setComponentHandler(IComponentHandler* newHandler) {

@@ -110,6 +110,12 @@ public:
 
     // For the view: the editor, and whether a view holds it open.
     PeltaGUI& editor() { return *gui; }
+    // On the user-interface thread: tells the host, once, that values changed which
+    // it did not set itself (a program chosen, a state restored), so that it reads
+    // every parameter back. The view's timer calls it, from the host's run loop:
+    // never inside a host's own call (Ardour 7.3 deadlocks on a restart request made
+    // inside its setParamNormalized of a program).
+    void announceChangedValues();
     bool claimEditor();
     void releaseEditor();
 
@@ -122,10 +128,10 @@ private:
     // A change from the host at its host value: the program change chooses a
     // program, a real parameter goes to the core unless the value is the one it
     // already has. NaN and unknown IDs are ignored.
-    void applyHostValue(vst3::ParamID id, double value);
+    void applyHostValue(EffectCore::Block& block, vst3::ParamID id, double value);
     void applyParameterChanges(vst3::IParameterChanges* changes, vst3::int32 frames);
     template <typename Sample>
-    void processAudio(vst3::ProcessData& data, vst3::int32 from, vst3::int32 to);
+    void processAudio(EffectCore::Block& block, vst3::ProcessData& data, vst3::int32 from, vst3::int32 to);
 
     void parameterChanged(int32_t index, float value) override;
     float parameterValue(int32_t index) override;
@@ -145,6 +151,9 @@ private:
     std::atomic<bool> editorClaimed{false};
     // Set and used on the user-interface thread.
     vst3::IComponentHandler* handler = nullptr;
+    // Values changed that the host has not been told of; set on any thread
+    // (process() included), announced on the user-interface thread.
+    std::atomic<bool> valuesUnannounced{false};
 };
 
 }  // namespace pelta3

@@ -161,6 +161,7 @@ tresult View::checkSizeConstraint(ViewRect* rect) {
 
 void View::onTimer() {
     if (isAttached) effect.editor().idle();
+    effect.announceChangedValues();
 }
 
 }  // namespace pelta3

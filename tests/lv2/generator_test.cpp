@@ -81,8 +81,8 @@ TEST(Lv2Turtle, DesignatedPortsAndTheUi) {
     EXPECT_NE(ttl.find("a ui:X11UI"), std::string::npos);
     EXPECT_NE(ttl.find("ui:binary <pelta_ui.so>"), std::string::npos);
     EXPECT_NE(ttl.find("lv2:requiredFeature ui:idleInterface , ui:parent"), std::string::npos);
-    // Not claimed: an oversampling change allocates.
-    EXPECT_EQ(ttl.find("hardRTCapable"), std::string::npos);
+    // run() neither allocates, waits nor calls the system, whatever changes.
+    EXPECT_NE(ttl.find("lv2:optionalFeature lv2:hardRTCapable ;"), std::string::npos);
     EXPECT_NE(ttl::manifest(kBundle).find("lv2:binary <pelta.so>"), std::string::npos);
 }
 

@@ -155,8 +155,7 @@ TEST(RealtimeSafety, SettingsAndBlockSizesDoNotChangeTheCost) {
 }
 
 // The probes do count: C++ and C allocations and releases; one lock for a
-// parameter change; a program change holds the lock around the 21 parameter
-// changes that each lock again.
+// parameter change, and one for a program change with its 21 parameter changes.
 TEST(RealtimeSafety, TheProbesCountWhatTheyWatch) {
     Counts before = countsNow();
     // Through volatile pointers, which the compiler may not elide.
@@ -174,7 +173,7 @@ TEST(RealtimeSafety, TheProbesCountWhatTheyWatch) {
     EXPECT_EQ(lockAcquisitions - locks, 1);
     locks = lockAcquisitions;
     fx.program(3);
-    EXPECT_GE(lockAcquisitions - locks, 1 + kNumParameters);
+    EXPECT_EQ(lockAcquisitions - locks, 1);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #   on_virtual_display.sh PROGRAM [ARG...]
 # Xvfb chooses a free display number itself and tells it when it is ready
 # (-displayfd), so runs started at the same time, from one test run or from
-# several, never share a display. The program's exit status is the script's.
+# several, never share a display. -noreset keeps the server up between a test's
+# connections: a reset after the last client leaves refuses the next one for a
+# moment. The program's exit status is the script's.
 set -euo pipefail
 if ! command -v Xvfb >/dev/null; then
   echo "Xvfb not found: install the Debian package xvfb (scripts/setup.sh does)" >&2
@@ -16,7 +18,7 @@ cleanup() {
   rm -f "$ready"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$ready" 2>/dev/null &
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$ready" 2>/dev/null &
 server=$!
 for _ in $(seq 100); do
   [ -s "$ready" ] && break

@@ -212,6 +212,26 @@ TEST_F(PluginLibrary, FactoryProgramsShowTheirSettings) {
     EXPECT_EQ(display(2), "Softer");
 }
 
+// The host did not set a program's values itself: after each program change the
+// plug-in asks it, once, to read everything back, and by then the values are the
+// program's. A parameter change the host made itself asks for nothing.
+TEST_F(PluginLibrary, EachProgramChangeAsksTheHostToUpdateItsDisplay) {
+    for (intptr_t program : {1, 4, 15, 0, 0}) {
+        std::vector<float> expected(static_cast<size_t>(effect->numParams));
+        testHost().displayUpdates.clear();
+        dispatch(effSetProgram, 0, program);
+        for (int32_t i = 0; i < effect->numParams; ++i)
+            expected[static_cast<size_t>(i)] = effect->getParameter(effect, i);
+        ASSERT_EQ(testHost().displayUpdates.size(), 1u) << "program " << program;
+        EXPECT_EQ(testHost().displayUpdates[0].program, program);
+        EXPECT_EQ(testHost().displayUpdates[0].values, expected) << "program " << program;
+    }
+    testHost().displayUpdates.clear();
+    effect->setParameter(effect, 1, 0.4f);
+    dispatch(effSetProgram, 0, effect->numPrograms);
+    EXPECT_TRUE(testHost().displayUpdates.empty());
+}
+
 TEST_F(PluginLibrary, AutomationFromTheHostIsNotEchoed) {
     effect->setParameter(effect, 7, 0.75f);
     EXPECT_TRUE(testHost().automated.empty());

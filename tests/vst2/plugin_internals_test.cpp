@@ -394,6 +394,36 @@ TEST(EffectBlocks, FirstOfflineBlockAlreadyRunsAtFactor8) {
     EXPECT_EQ(outA, outB);
 }
 
+// On the thread that runs the blocks a change is the parameter's value at once
+// and reaches the engine with the next block, in order and before a program
+// chosen on another thread; elsewhere it reaches the engine at once.
+TEST(EffectBlocks, ChangesOnTheAudioThreadWaitForTheNextBlock) {
+    testHost() = TestHost{};
+    plugin fx(testHostCallback);
+    AEffect* e = fx.getAeffect();
+    std::vector<float> left(64), right(64);
+    float* io[] = {left.data(), right.data()};
+    e->processReplacing(e, io, io, 64);
+    const bool bypassBefore = fx.engineState().channels[0].bypass;
+    e->setParameter(e, kBypass, bypassBefore ? 0.0f : 1.0f);
+    EXPECT_EQ(fx.getParameter(kBypass), bypassBefore ? 0.0f : 1.0f);
+    EXPECT_EQ(fx.engineState().channels[0].bypass, bypassBefore);
+    e->processReplacing(e, io, io, 64);
+    EXPECT_NE(fx.engineState().channels[0].bypass, bypassBefore);
+
+    e->setParameter(e, kStereoMode, 0.0f);
+    std::thread([&] { e->dispatcher(e, effSetProgram, 0, 3, nullptr, 0); }).join();
+    e->processReplacing(e, io, io, 64);
+    plugin reference(testHostCallback);
+    reference.setProgram(3);
+    ASSERT_NE(reference.engineState().stereoMode.load(), 0);
+    EXPECT_EQ(fx.engineState().stereoMode.load(), reference.engineState().stereoMode.load());
+    EXPECT_EQ(fx.getParameter(kStereoMode), reference.getParameter(kStereoMode));
+
+    std::thread([&] { e->setParameter(e, kBypass, bypassBefore ? 1.0f : 0.0f); }).join();
+    EXPECT_EQ(fx.engineState().channels[0].bypass, bypassBefore);
+}
+
 TEST(EffectBlocks, InPlaceEqualsSeparateBuffers) {
     testHost() = TestHost{};
     auto separate = effectFromSeed(1000);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "effect.h"
@@ -302,6 +303,85 @@ TEST(Vst3BadInput, AnyCallInAnyOrderIsHarmless) {
     EXPECT_EQ(effect->terminate(), kResultOk);
     EXPECT_EQ(effect->terminate(), kResultOk);
     EXPECT_EQ(effect->terminate(), kResultOk);
+}
+
+// The host's component handler, noting each restart request and its thread.
+class RestartLog final : public HostObject<IComponentHandler> {
+public:
+    tresult VST3_API beginEdit(ParamID) override { return kResultOk; }
+    tresult VST3_API performEdit(ParamID, ParamValue) override { return kResultOk; }
+    tresult VST3_API endEdit(ParamID) override { return kResultOk; }
+    tresult VST3_API restartComponent(int32 flags) override {
+        calls.push_back({flags, std::this_thread::get_id()});
+        return kResultOk;
+    }
+    struct Call {
+        int32 flags;
+        std::thread::id thread;
+    };
+    std::vector<Call> calls;
+};
+
+// Values the host did not set itself (a program, a restored state) are announced
+// with kParamValuesChanged by the view's timer (called here on the test's main
+// thread, the user-interface thread), once per change, also when the change came
+// in process() on the audio thread; never inside the host's own call.
+TEST(Vst3Notifications, ProgramsAndStatesAreAnnouncedOnceOnTheUserInterfaceThread) {
+    EffectPtr effect = makeEffect();
+    RestartLog log;
+    effect->setComponentHandler(&log);
+    const auto expectAnnounced = [&](size_t times, const char* what) {
+        ASSERT_TRUE(log.calls.empty()) << what << ": announced inside the host's call";
+        effect->announceChangedValues();
+        effect->announceChangedValues();
+        ASSERT_EQ(log.calls.size(), times) << what;
+        for (const RestartLog::Call& call : log.calls) {
+            EXPECT_EQ(call.flags, kParamValuesChanged) << what;
+            EXPECT_EQ(call.thread, std::this_thread::get_id()) << what;
+        }
+        log.calls.clear();
+    };
+    const auto programValue = [](int32_t program) { return static_cast<double>(program) / (kNumPrograms - 1); };
+
+    effect->setParamNormalized(pelta3::kProgramParamId, programValue(1));
+    expectAnnounced(1, "a program chosen through the controller");
+    effect->setParamNormalized(pelta3::kProgramParamId, programValue(1));
+    expectAnnounced(0, "the same program again");
+
+    // As Ardour chooses a program: a change in process(), then the same value
+    // through the controller.
+    ParameterChanges changes;
+    changes.append(ParameterQueue(pelta3::kProgramParamId, {{0, programValue(4)}}));
+    std::thread([&] {
+        processBlock(*effect, 64, &changes);
+        EXPECT_TRUE(log.calls.empty()) << "announced on the audio thread";
+    }).join();
+    EXPECT_DOUBLE_EQ(effect->getParamNormalized(pelta3::kProgramParamId), programValue(4));
+    effect->setParamNormalized(pelta3::kProgramParamId, programValue(4));
+    expectAnnounced(1, "the program change in process(), then the controller's value");
+
+    // A change in process() alone.
+    changes.clear();
+    changes.append(ParameterQueue(pelta3::kProgramParamId, {{10, programValue(7)}}));
+    std::thread([&] { processBlock(*effect, 64, &changes); }).join();
+    expectAnnounced(1, "a program change in process() alone");
+
+    // A parameter the host sets itself needs no announcement.
+    effect->setParamNormalized(2, 0.25);
+    expectAnnounced(0, "a parameter set by the host");
+
+    EffectPtr other = makeEffect();
+    other->setParamNormalized(pelta3::kProgramParamId, programValue(9));
+    const std::vector<uint8_t> ninth = stateOf(*other);
+    MemoryStream stream;
+    stream.bytes = ninth;
+    EXPECT_EQ(effect->setState(&stream), kResultOk);
+    expectAnnounced(1, "a restored state");
+    MemoryStream same;
+    same.bytes = ninth;
+    EXPECT_EQ(effect->setComponentState(&same), kResultOk);
+    expectAnnounced(0, "the component's own state handed to the controller");
+    effect->setComponentHandler(nullptr);
 }
 
 }  // namespace
