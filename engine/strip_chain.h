@@ -287,14 +287,28 @@ struct StripChain {
         mixAndLower(frames);
     }
     PELTA_STEP void detectGainAndMix(uint32_t frames) {
-        runStages<kOrder>(*this, frames * Factor, DetectorStages() + GainStages());
+        // The run once for each side-chain filter and limiter position, so that the
+        // compiler knows them inside and the stages do not test them per sub-sample.
+        knowing(set.useHighPass, [&] {
+            knowing(set.limitPre, [&] { runStages<kOrder>(*this, frames * Factor, DetectorStages() + GainStages()); });
+        });
         showInputMeter(frames);
         mixAndLower(frames);
     }
 
 private:
+    template <typename F>
+    static PELTA_STEP void knowing(bool flag, F&& f) {
+        if (flag)
+            f();
+        else
+            f();
+    }
+
     PELTA_STEP void mixAndLower(uint32_t frames) {
-        runStages<RunOrder::perSubSample>(*this, frames * Factor, MixStages());
+        knowing(set.scoopOn, [&] {
+            knowing(set.limitPre, [&] { runStages<RunOrder::perSubSample>(*this, frames * Factor, MixStages()); });
+        });
         lower(frames);
     }
 
