@@ -297,9 +297,11 @@ struct StripChain {
     }
 
 private:
+    // f once for each value of a setting, so that the compiler knows it inside;
+    // a one-channel frame is too short to gain from the copies.
     template <typename F>
     static PELTA_STEP void knowing(bool flag, F&& f) {
-        if (flag)
+        if (!kLanes || flag)
             f();
         else
             f();
