@@ -2,7 +2,6 @@
 #include <cmath>
 #include <mutex>
 
-#include "downsampler.h"
 #include "effect_core.h"
 #include "noise.h"
 #include "parameter_mapping.h"
@@ -52,40 +51,19 @@ void EffectCore::applyUpdateGroup(UpdateGroup group) {
         const ParameterInfo& ratio = parameter(kRatio);
         setCurve(engine, parameter(kThreshold).engineValue(), parameter(kKnee).engineValue(),
                  mapping::curveRatio(ratio));
-        switch (parameter(kSaturationMode).valueIndex()) {
-        case 0: {
-            const double drive = mapping::ratioSaturationDrive(ratio);
-            for (ChannelProcessor& ch : engine.channels) ch.satDrive = drive;
-            engine.saturate = true;
-            break;
-        }
-        case 1:
-            engine.saturate = false;
-            break;
-        default:
-            for (ChannelProcessor& ch : engine.channels) ch.satDrive = mapping::fixedSaturationDrive();
-            engine.saturate = true;
-            break;
-        }
+        setSaturation(engine, mapping::saturationDrive(parameter(kSaturationMode), ratio));
         setStereoMode(engine, engine.stereoMode);
         break;
     }
     case UpdateGroup::limiterCeiling: {
         const double ceiling = parameter(kLimiter).engineValue();
-        for (ChannelProcessor& ch : engine.channels) {
-            ch.limiter.limitCeiling = ceiling;
-            ch.limiter.limitThreshold = mapping::limiterThreshold(ceiling);
-        }
+        setLimiter(engine, ceiling, mapping::limiterThreshold(ceiling));
         break;
     }
     case UpdateGroup::gains: {
         const mapping::MixGains gains = mapping::mixGains(parameter(kMakeup), parameter(kDryWet));
-        const double input = mapping::inputGain(parameter(kInput));
-        for (ChannelProcessor& ch : engine.channels) {
-            ch.wetGain = gains.wet;
-            ch.dryGain = gains.dry;
-            ch.inputGain = input;
-        }
+        setMix(engine, gains.wet, gains.dry);
+        setInputGain(engine, mapping::inputGain(parameter(kInput)));
         break;
     }
     case UpdateGroup::midScoop:
@@ -100,27 +78,18 @@ void EffectCore::applyUpdateGroup(UpdateGroup group) {
         applyRate();
         break;
     case UpdateGroup::limiterPosition: {
-        const int32_t mode = parameter(kLimiterMode).valueIndex();
-        for (ChannelProcessor& ch : engine.channels) {
-            ch.limitPre = mode == 0;
-            ch.limitPost = mode == 1;
-        }
+        const mapping::LimiterPosition position = mapping::limiterPosition(parameter(kLimiterMode));
+        setLimiterPosition(engine, position.pre, position.post);
         break;
     }
-    case UpdateGroup::bypass: {
-        const bool bypass = parameter(kBypass).valueIndex() != 0;
-        for (ChannelProcessor& ch : engine.channels) ch.bypass = bypass;
+    case UpdateGroup::bypass:
+        setBypass(engine, parameter(kBypass).valueIndex() != 0);
         break;
-    }
-    case UpdateGroup::dither: {
-        const int32_t bits = mapping::ditherBits(parameter(kDither));
-        engine.ditherBits = bits;
-        const double step = ditherStepForBits(bits);
-        for (ChannelProcessor& ch : engine.channels) ch.downsampler.ditherStep = step;
+    case UpdateGroup::dither:
+        setDitherBits(engine, mapping::ditherBits(parameter(kDither)));
         // Moves the seeds of noise sources built later; existing ones keep theirs.
         skipNoiseSeeds(2);
         break;
-    }
     case UpdateGroup::none:
         break;
     }

@@ -2,50 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "text_copy.h"
-
-namespace {
-
-const char* const kStereoModeNames[] = {"Mono-L", "2 Mono", "R-S.chn", "Mid.", "Side", "M/S", "Stereo"};
-const char* const kOversamplingNames[] = {"1x", "2x", "4x", "8x"};
-const char* const kAttackModeNames[] = {"sigma", "alpha"};
-const char* const kInputNames[] = {"0", "+6", "+12", "-12", "-6"};
-const char* const kLimiterModeNames[] = {"Pre", "Post", "Off"};
-const char* const kSaturationModeNames[] = {"Ratio", "Off", "On"};
-const char* const kOffOnNames[] = {"Off", "On"};
-const char* const kDitherNames[] = {"High", "Low"};
-
-constexpr ParameterKind lin = ParameterKind::linear;
-constexpr ParameterKind dB = ParameterKind::decibel;
-using G = UpdateGroup;
-
-}  // namespace
-
-const ParameterDefinition kParameterDefinitions[kNumParameters] = {
-    {"Filter", "Hz", 40, 260, lin, "Off", nullptr, nullptr, 0, G::detector},
-    {"Thresh.", "dB", -40, 0, dB, nullptr, nullptr, nullptr, 1, G::curve},
-    {"Knee", nullptr, 0, 1, lin, "Softer", "Harder", nullptr, 1, G::curve},
-    {"Attack", "ms", 1, 100, lin, nullptr, nullptr, nullptr, 0, G::detector},
-    {"Release", "ms", 50, 1000, lin, nullptr, nullptr, nullptr, 0, G::detector},
-    {"Ratio", ": 1", 1.1, 11, lin, nullptr, "inf", nullptr, 1, G::curve},
-    {"Limiter", "dB", -12, 0, dB, nullptr, nullptr, nullptr, 1, G::limiterCeiling},
-    {"Makeup", "dB", -12, 12, dB, nullptr, nullptr, nullptr, 1, G::gains},
-    {"MidScoop", "dB", -12, 12, dB, nullptr, nullptr, nullptr, 1, G::midScoop},
-    {"Dry/Wet", "%", 0, 99, lin, nullptr, nullptr, nullptr, 0, G::gains},
-    {"St.mode", nullptr, 0, 6, lin, nullptr, nullptr, kStereoModeNames, 0, G::stereoMode},
-    {"Oversmpl", nullptr, 0, 3, lin, nullptr, nullptr, kOversamplingNames, 0, G::oversampling},
-    {"Att.mode", nullptr, 0, 1, lin, nullptr, nullptr, kAttackModeNames, 0, G::detector},
-    {"Input", "dB", 0, 4, lin, nullptr, nullptr, kInputNames, 0, G::gains},
-    {"Lim.mode", nullptr, 0, 2, lin, nullptr, nullptr, kLimiterModeNames, 0, G::limiterPosition},
-    {"Sat.mode", nullptr, 0, 2, lin, nullptr, nullptr, kSaturationModeNames, 0, G::curve},
-    {"Bypass", nullptr, 0, 1, lin, nullptr, nullptr, kOffOnNames, 0, G::bypass},
-    {"Render8x", nullptr, 0, 1, lin, nullptr, nullptr, kOffOnNames, 0, G::oversampling},
-    {"Dither", nullptr, 0, 1, lin, nullptr, nullptr, kDitherNames, 0, G::dither},
-    {"n/a", nullptr, 0, 1, lin, nullptr, nullptr, nullptr, 1, G::none},
-    {"n/a", nullptr, 0, 1, lin, nullptr, nullptr, nullptr, 1, G::none},
-};
 
 double plainForNormalized(const ParameterDefinition& definition, float n) {
     if (n <= 0.0f) return definition.min;
@@ -103,4 +64,30 @@ void ParameterInfo::displayText(char* out) const {
     else
         std::snprintf(text, sizeof text, "%.*f", static_cast<int>(definition_.decimals), v);
     copyText(out, text, kParameterTextChars);
+}
+
+bool plainForText(const ParameterDefinition& definition, const char* text, double& plain) {
+    if (!text) return false;
+    if (definition.valueNames) {
+        for (int32_t step = 0; step <= stepCount(definition); ++step) {
+            if (std::strcmp(text, definition.valueNames[step]) == 0) {
+                plain = definition.min + step;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (definition.textAtMin && std::strcmp(text, definition.textAtMin) == 0) {
+        plain = definition.min;
+        return true;
+    }
+    if (definition.textAtMax && std::strcmp(text, definition.textAtMax) == 0) {
+        plain = definition.max;
+        return true;
+    }
+    char* end = nullptr;
+    const double number = std::strtod(text, &end);
+    if (end == text || !std::isfinite(number)) return false;
+    plain = number < definition.min ? definition.min : number > definition.max ? definition.max : number;
+    return true;
 }

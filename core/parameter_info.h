@@ -60,9 +60,83 @@ struct ParameterDefinition {
     const char* const* valueNames;  // null: not a list; else one per integer from min to max
     int32_t decimals;
     UpdateGroup group = UpdateGroup::none;
+    // The stable symbol formats name the parameter by (LV2's port symbol); saved
+    // sessions and presets hold it, so it never changes. Null for a spare slot,
+    // which is kept only for the VST2 numbering and no other format shows.
+    const char* symbol = nullptr;
 };
 
-extern const ParameterDefinition kParameterDefinitions[kNumParameters];
+namespace parameter_rows {
+inline constexpr const char* kStereoModeNames[] = {"Mono-L", "2 Mono", "R-S.chn", "Mid.", "Side", "M/S", "Stereo"};
+inline constexpr const char* kOversamplingNames[] = {"1x", "2x", "4x", "8x"};
+inline constexpr const char* kAttackModeNames[] = {"sigma", "alpha"};
+inline constexpr const char* kInputNames[] = {"0", "+6", "+12", "-12", "-6"};
+inline constexpr const char* kLimiterModeNames[] = {"Pre", "Post", "Off"};
+inline constexpr const char* kSaturationModeNames[] = {"Ratio", "Off", "On"};
+inline constexpr const char* kOffOnNames[] = {"Off", "On"};
+inline constexpr const char* kDitherNames[] = {"High", "Low"};
+
+constexpr ParameterKind lin = ParameterKind::linear;
+constexpr ParameterKind dB = ParameterKind::decibel;
+using G = UpdateGroup;
+
+inline constexpr ParameterDefinition kTable[kNumParameters] = {
+    // name, label, min, max, kind, text at min, text at max, list, decimals, group, symbol
+    {"Filter", "Hz", 40, 260, lin, "Off", nullptr, nullptr, 0, G::detector, "filter"},
+    {"Thresh.", "dB", -40, 0, dB, nullptr, nullptr, nullptr, 1, G::curve, "threshold"},
+    {"Knee", nullptr, 0, 1, lin, "Softer", "Harder", nullptr, 1, G::curve, "knee"},
+    {"Attack", "ms", 1, 100, lin, nullptr, nullptr, nullptr, 0, G::detector, "attack"},
+    {"Release", "ms", 50, 1000, lin, nullptr, nullptr, nullptr, 0, G::detector, "release"},
+    {"Ratio", ": 1", 1.1, 11, lin, nullptr, "inf", nullptr, 1, G::curve, "ratio"},
+    {"Limiter", "dB", -12, 0, dB, nullptr, nullptr, nullptr, 1, G::limiterCeiling, "limiter"},
+    {"Makeup", "dB", -12, 12, dB, nullptr, nullptr, nullptr, 1, G::gains, "makeup"},
+    {"MidScoop", "dB", -12, 12, dB, nullptr, nullptr, nullptr, 1, G::midScoop, "mid_scoop"},
+    {"Dry/Wet", "%", 0, 99, lin, nullptr, nullptr, nullptr, 0, G::gains, "dry_wet"},
+    {"St.mode", nullptr, 0, 6, lin, nullptr, nullptr, kStereoModeNames, 0, G::stereoMode, "stereo_mode"},
+    {"Oversmpl", nullptr, 0, 3, lin, nullptr, nullptr, kOversamplingNames, 0, G::oversampling, "oversampling"},
+    {"Att.mode", nullptr, 0, 1, lin, nullptr, nullptr, kAttackModeNames, 0, G::detector, "attack_mode"},
+    {"Input", "dB", 0, 4, lin, nullptr, nullptr, kInputNames, 0, G::gains, "input"},
+    {"Lim.mode", nullptr, 0, 2, lin, nullptr, nullptr, kLimiterModeNames, 0, G::limiterPosition, "limiter_mode"},
+    {"Sat.mode", nullptr, 0, 2, lin, nullptr, nullptr, kSaturationModeNames, 0, G::curve, "saturation_mode"},
+    {"Bypass", nullptr, 0, 1, lin, nullptr, nullptr, kOffOnNames, 0, G::bypass, "bypass"},
+    {"Render8x", nullptr, 0, 1, lin, nullptr, nullptr, kOffOnNames, 0, G::oversampling, "render_8x"},
+    {"Dither", nullptr, 0, 1, lin, nullptr, nullptr, kDitherNames, 0, G::dither, "dither"},
+    {"n/a", nullptr, 0, 1, lin, nullptr, nullptr, nullptr, 1, G::none},
+    {"n/a", nullptr, 0, 1, lin, nullptr, nullptr, nullptr, 1, G::none},
+};
+}  // namespace parameter_rows
+
+// The one row of every parameter, in parameter order.
+inline constexpr const ParameterDefinition (&kParameterDefinitions)[kNumParameters] = parameter_rows::kTable;
+
+constexpr bool isSpare(const ParameterDefinition& definition) { return definition.symbol == nullptr; }
+
+namespace parameter_detail {
+constexpr int32_t countRealParameters() {
+    int32_t real = 0;
+    for (const ParameterDefinition& d : kParameterDefinitions) real += isSpare(d) ? 0 : 1;
+    return real;
+}
+constexpr bool realParametersComeFirst() {
+    for (int32_t i = 1; i < kNumParameters; ++i)
+        if (!isSpare(kParameterDefinitions[i]) && isSpare(kParameterDefinitions[i - 1])) return false;
+    return true;
+}
+}  // namespace parameter_detail
+
+// The parameters a host sees in every format but VST2, which also numbers the
+// spares: numbers 0..kNumRealParameters-1.
+constexpr int32_t kNumRealParameters = parameter_detail::countRealParameters();
+static_assert(parameter_detail::realParametersComeFirst(), "the spares come after every real parameter");
+
+// 0 for a continuous parameter, else the number of steps of its list or switch.
+constexpr int32_t stepCount(const ParameterDefinition& definition) {
+    return definition.valueNames ? static_cast<int32_t>(definition.max - definition.min) : 0;
+}
+
+// The plain value a user's text names: a list entry, an end text, or a number in
+// the parameter's units (clamped to the range); false when it names none.
+bool plainForText(const ParameterDefinition& definition, const char* text, double& plain);
 
 // The normalized value for a plain value in the displayed unit (a list's index for
 // a list), for formats whose hosts speak plain values. Outside the range it gives

@@ -33,11 +33,28 @@ double ratioSaturationDrive(const ParameterInfo& ratio) {
 
 double fixedSaturationDrive() { return kFixedDrive; }
 
+double saturationDrive(const ParameterInfo& saturationMode, const ParameterInfo& ratio) {
+    switch (saturationMode.valueIndex()) {
+    case 0:
+        return ratioSaturationDrive(ratio);
+    case 1:
+        return 0;
+    default:
+        return fixedSaturationDrive();
+    }
+}
+
 double limiterThreshold(double ceiling) { return ceiling * kLimitBelowCeiling; }
 
 MixGains mixGains(const ParameterInfo& makeup, const ParameterInfo& dryWet) {
-    const double dry = dryWet.engineValue() * 0.01;
-    return {makeup.engineValue() * (1 - dry), dry};
+    return mixGains(makeup.engineValue(), dryWet.engineValue() * 0.01);
+}
+
+MixGains mixGains(double makeupGain, double dryFraction) { return {makeupGain * (1 - dryFraction), dryFraction}; }
+
+LimiterPosition limiterPosition(const ParameterInfo& limiterMode) {
+    const int32_t mode = limiterMode.valueIndex();
+    return {mode == 0, mode == 1};
 }
 
 double inputGain(const ParameterInfo& input) { return kInputGain[input.valueIndex()]; }

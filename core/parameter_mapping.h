@@ -20,6 +20,8 @@ double curveRatio(const ParameterInfo& ratio);
 double ratioSaturationDrive(const ParameterInfo& ratio);
 // Sat.mode "On": 10^1.2.
 double fixedSaturationDrive();
+// The drive Sat.mode gives (by the ratio, fixed, or 0 for "Off").
+double saturationDrive(const ParameterInfo& saturationMode, const ParameterInfo& ratio);
 // The limiter starts 0.5 dB below its ceiling.
 double limiterThreshold(double ceiling);
 
@@ -29,6 +31,15 @@ struct MixGains {
 };
 // Dry/Wet percent to the dry fraction; the wet path carries the make-up gain.
 MixGains mixGains(const ParameterInfo& makeup, const ParameterInfo& dryWet);
+// The same from the make-up as a gain and the dry fraction 0..1.
+MixGains mixGains(double makeupGain, double dryFraction);
+
+struct LimiterPosition {
+    bool pre;
+    bool post;
+};
+// Lim.mode "Pre", "Post", "Off".
+LimiterPosition limiterPosition(const ParameterInfo& limiterMode);
 // By the Input parameter's index: "0", "+6", "+12", "-12", "-6".
 double inputGain(const ParameterInfo& input);
 // 20 bits for "High", 24 for "Low".

@@ -5,6 +5,7 @@
 // parameter's number as its tag.
 #include <cstdint>
 
+#include "identity.h"
 #include "parameter_info.h"
 
 namespace layout {
@@ -31,11 +32,12 @@ enum BitmapId : int32_t {
     kBypassLinesBitmap = 113,
     kRenderLinesBitmap = 114,
     kDitherLinesBitmap = 115,
+    kZoomLinesBitmap = 116,
 };
 
 // The bitmaps that open loads, in loading order; the panel stays loaded.
 constexpr int32_t kLoadedBitmaps[] = {101, 102, 105, 104, 103, 106, 107, 108,
-                                      109, 110, 111, 112, 113, 114, 115};
+                                      109, 110, 111, 112, 113, 114, 115, 116};
 constexpr int kNumLoadedBitmaps = sizeof kLoadedBitmaps / sizeof kLoadedBitmaps[0];
 
 // Tags of the controls that are not parameters.
@@ -46,6 +48,7 @@ enum ControlTag : int32_t {
     kMeterTag = 103,
     kLanguageTag = 104,
     kOptionsArrowTag = 105,
+    kZoomTag = 106,
 };
 
 // Angles in radians, counter-clockwise from 3 o'clock; a negative range sweeps clockwise.
@@ -95,7 +98,7 @@ constexpr Place kMeterSourceSwitch{kMeterSourceTag, {463, 178, 493, 208}, kSwitc
 constexpr Place kLimiterLamp{kLimiterLampTag, {462, 68, 492, 97}, kLampBitmap};
 constexpr Place kMeter{kMeterTag, {275, 88, 415, 167}, kMeterBitmap};
 constexpr Rect kVersionLabel{1, 1, 100, 10};
-constexpr const char* kVersionText = " 0.2.168";
+constexpr const char* kVersionText = kEditorVersionLabel;
 // Reaches 5 pixels below the window; only transparent margin is clipped.
 constexpr Place kLanguageButton{kLanguageTag, {613, 481, 641, 509}, kLanguageBitmap};
 constexpr Place kOptionsArrow{kOptionsArrowTag, {3, 488, 13, 502}, kArrowBitmap};
@@ -110,8 +113,27 @@ constexpr Place kOptionButtons[] = {
     {kInput, {19, 388, 155, 402}, kInputLinesBitmap},
 };
 constexpr int kNumOptionButtons = sizeof kOptionButtons / sizeof kOptionButtons[0];
+// The user's zoom, above the option column where the editor can draw at other
+// scales: Auto, then 100% to 300%.
+constexpr Place kZoomLine{kZoomTag, {19, 370, 155, 384}, kZoomLinesBitmap};
 constexpr int kOptionLineHeight = 14;
 // The toolkit's font 6.
 constexpr int32_t kVersionFont = 6;
+
+// The caption boxes of the knobs, in kKnobs' order, and of the two parameter
+// levers (the caption below each). The panel engraves the captions in them, and
+// a control's value shows in its box while it moves.
+constexpr Rect kKnobCaptions[] = {
+    {63, 120, 135, 136},  {65, 233, 135, 249},  {60, 344, 138, 360},  {59, 456, 139, 470},
+    {223, 344, 323, 360}, {237, 456, 309, 472}, {381, 345, 471, 361}, {391, 456, 461, 472},
+    {540, 121, 620, 137}, {533, 233, 627, 249}, {549, 345, 613, 361}, {525, 456, 631, 472},
+};
+static_assert(sizeof kKnobCaptions / sizeof kKnobCaptions[0] == kNumKnobs);
+constexpr Rect kFilterOffCaption{170, 99, 216, 114};
+constexpr Rect kSigmaCaption{167, 210, 221, 225};
+// A readout is at least this wide, centred on its caption box.
+constexpr int32_t kReadoutMinWidth = 64;
+// How long a value stays shown after the control last moved.
+constexpr uint32_t kReadoutHoldMs = 1000;
 
 }  // namespace layout

@@ -40,3 +40,17 @@ void setMidScoop(StereoEngine& engine, double gain, double hostRate);
 void setStereoMode(StereoEngine& engine, int32_t mode);
 // Returns false, changing nothing, for a factor other than 1, 2, 4 and 8.
 bool setOversampling(StereoEngine& engine, int32_t factor);
+
+// The output stage's settings, on both channels.
+// Saturation at `drive`, or none when drive is 0 (the channels keep their drive).
+void setSaturation(StereoEngine& engine, double drive);
+// The limiter's ceiling and the level it starts pulling at.
+void setLimiter(StereoEngine& engine, double ceiling, double threshold);
+// The wet path's gain (carrying the make-up) and the dry fraction.
+void setMix(StereoEngine& engine, double wetGain, double dryGain);
+void setInputGain(StereoEngine& engine, double gain);
+// Where the limiter runs: before the saturation, after it, or (neither) off.
+void setLimiterPosition(StereoEngine& engine, bool pre, bool post);
+void setBypass(StereoEngine& engine, bool bypass);
+// The dither's word length in bits.
+void setDitherBits(StereoEngine& engine, int32_t bits);

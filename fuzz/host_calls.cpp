@@ -184,14 +184,15 @@ void step(AEffect* e, Bytes& in) {
     }
 }
 
-// One second of finite, music-like audio in 512-frame blocks, then a further
-// tenth of a second in each precision that must come out finite.
-void recover(AEffect* e, Failure& fail) {
+// Finite, music-like audio in 512-frame blocks (one second, or the brief run),
+// then a further stretch in each precision that must come out finite: a tenth
+// of a second after the full second, one block after the brief run.
+void recover(AEffect* e, Recovery recovery, Failure& fail) {
     constexpr int32_t kFrames = 512;
     std::vector<float> left(kFrames), right(kFrames), outLeft(kFrames), outRight(kFrames);
     std::vector<double> dLeft(kFrames), dRight(kFrames), dOutLeft(kFrames), dOutRight(kFrames);
-    const long second = std::lround(host.rate);
-    const long tenth = second / 10 + 1;
+    const long second = recoveryFrames(recovery, std::lround(host.rate));
+    const long tenth = recovery == Recovery::full ? second / 10 + 1 : kFrames;
     long t = 0;
     for (long done = 0; done < second + 2 * tenth; done += kFrames) {
         for (int32_t i = 0; i < kFrames; ++i, ++t) {
@@ -219,7 +220,7 @@ void recover(AEffect* e, Failure& fail) {
         if (!checked) continue;
         for (int32_t i = 0; i < kFrames; ++i) {
             if (!std::isfinite(outLeft[i]) || !std::isfinite(outRight[i])) {
-                fail << "output not finite " << done + i - second << " frames after one second of audio ("
+                fail << "output not finite " << done + i - second << " frames after " << second << " frames of audio ("
                      << (asDouble ? "double" : "float") << " blocks)";
                 return;
             }
@@ -227,12 +228,12 @@ void recover(AEffect* e, Failure& fail) {
     }
     for (const ChannelProcessor& ch : effectOf(e).engineState().channels)
         if (!std::isfinite(ch.meterValue.load()) || !std::isfinite(ch.limiter.activity.load()))
-            fail << "meters not finite after one second of audio";
+            fail << "meters not finite after " << second << " frames of audio";
 }
 
 }  // namespace
 
-std::string runHostCalls(const uint8_t* data, size_t size) {
+std::string runHostCalls(const uint8_t* data, size_t size, Recovery recovery) {
     constexpr int kMaxSteps = 48;
     host = Host{};
     AEffect* e = (new plugin(hostCallback))->getAeffect();
@@ -244,7 +245,7 @@ std::string runHostCalls(const uint8_t* data, size_t size) {
         checkEngine(effectOf(e).engineState(), fail);
         checkHostView(e, fail);
     }
-    if (!fail.failed) recover(e, fail);
+    if (!fail.failed) recover(e, recovery, fail);
     e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0);
     e->dispatcher(e, effClose, 0, 0, nullptr, 0);
     if (!fail.failed) return {};

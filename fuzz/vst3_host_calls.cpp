@@ -61,7 +61,11 @@ void block(Effect& effect, Bytes& in, bool doubles) {
     }
     ProcessData data{};
     data.processMode = in.flag() ? in.range(0, 2) : in.raw<int32>();
-    data.symbolicSampleSize = in.range(0, 15) == 0 ? in.raw<int32>() : doubles ? kSample64 : kSample32;
+    // Any sample size but the other real one: buffers of floats declared as
+    // doubles would be a host's lie that no plug-in can see.
+    const int32 otherSize = doubles ? kSample32 : kSample64;
+    const int32 size = in.range(0, 15) == 0 ? in.raw<int32>() : doubles ? kSample64 : kSample32;
+    data.symbolicSampleSize = size == otherSize ? -1 : size;
     data.numSamples = frames;
     data.numInputs = in.range(0, 7) == 0 ? 0 : 1;
     data.numOutputs = in.range(0, 7) == 0 ? 0 : 1;
@@ -219,10 +223,10 @@ void checkHostView(Effect& effect, Failure& fail) {
     }
 }
 
-void recover(Effect& effect, Failure& fail) {
+void recover(Effect& effect, Recovery recovery, Failure& fail) {
     ProcessSetup setup{kRealtime, kSample32, 512, 44100};
     effect.setupProcessing(&setup);
-    const long second = std::lround(effect.effectCore().sampleRate());
+    const long second = recoveryFrames(recovery, std::lround(effect.effectCore().sampleRate()));
     constexpr int32 kFrames = 512;
     std::vector<float> left(kFrames), right(kFrames);
     long t = 0;
@@ -237,7 +241,7 @@ void recover(Effect& effect, Failure& fail) {
         if (done < second) continue;
         for (int32 i = 0; i < kFrames; ++i) {
             if (!std::isfinite(left[static_cast<size_t>(i)]) || !std::isfinite(right[static_cast<size_t>(i)])) {
-                fail << "output not finite " << done + i - second << " frames after one second of audio";
+                fail << "output not finite " << done + i - second << " frames after " << second << " frames of audio";
                 return;
             }
         }
@@ -246,7 +250,7 @@ void recover(Effect& effect, Failure& fail) {
 
 }  // namespace
 
-std::string runVst3HostCalls(const uint8_t* data, size_t size) {
+std::string runVst3HostCalls(const uint8_t* data, size_t size, Recovery recovery) {
     constexpr int kMaxSteps = 48;
     Effect* effect = new Effect;
     Bytes in(data, size);
@@ -257,7 +261,7 @@ std::string runVst3HostCalls(const uint8_t* data, size_t size) {
         checkEngine(effect->effectCore().engineState(), fail);
         checkHostView(*effect, fail);
     }
-    if (!fail.failed) recover(*effect, fail);
+    if (!fail.failed) recover(*effect, recovery, fail);
     effect->setProcessing(0);
     effect->setActive(0);
     effect->terminate();

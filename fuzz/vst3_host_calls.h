@@ -1,11 +1,13 @@
 #pragma once
 // Turns bytes into a sequence of host calls on a fresh VST3 effect, through its
 // interfaces as a host makes them, in any order and with any arguments, checking
-// the engine after every call; then one second of ordinary audio, after which
-// every output must be finite.
+// the engine after every call; then ordinary audio (one second, or a brief run:
+// recovery.h), after which every output must be finite.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "recovery.h"
+
 // Empty when every check held; otherwise what went wrong, and at which step.
-std::string runVst3HostCalls(const uint8_t* data, size_t size);
+std::string runVst3HostCalls(const uint8_t* data, size_t size, fuzzing::Recovery recovery = fuzzing::Recovery::full);

@@ -5,7 +5,7 @@
 #include "vst3_host_calls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string failure = runVst3HostCalls(data, size);
+    const std::string failure = runVst3HostCalls(data, size, fuzzing::sampledRecovery(data, size));
     if (!failure.empty()) {
         std::fprintf(stderr, "VST3 host calls: %s\n", failure.c_str());
         std::abort();

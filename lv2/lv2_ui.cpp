@@ -16,9 +16,20 @@ std::array<ParameterInfo, sizeof...(I)> makeParameters(std::index_sequence<I...>
 
 }  // namespace
 
-PeltaLv2Ui::PeltaLv2Ui(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch)
-    : write(write), controller(controller), touch(touch),
-      parameters(makeParameters(std::make_index_sequence<kNumParameters>())), gui(*this) {}
+PeltaLv2Ui::PeltaLv2Ui(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch,
+                       const LV2UI_Resize* resize)
+    : write(write), controller(controller), touch(touch), resize(resize),
+      parameters(makeParameters(std::make_index_sequence<kNumParameters>())), gui(*this) {
+    gui.setResizeRequest([this](int32_t width, int32_t height) {
+        const CRect size = PeltaGUI::toToolkit(CRect(0, 0, width, height));
+        return this->resize && this->resize->ui_resize(this->resize->handle, size.width(), size.height()) == 0;
+    });
+}
+
+void PeltaLv2Ui::setScaleFactor(double factor) {
+    if (gui.setHostScale(factor) && gui.getFrame() && resize)
+        resize->ui_resize(resize->handle, size().width(), size().height());
+}
 
 PeltaLv2Ui::~PeltaLv2Ui() { gui.close(); }
 

@@ -16,15 +16,20 @@
 
 class PeltaLv2Ui final : public EditorEffect {
 public:
-    // touch may be null.
-    PeltaLv2Ui(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch);
+    // touch and resize may be null.
+    PeltaLv2Ui(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch,
+               const LV2UI_Resize* resize);
     ~PeltaLv2Ui();
 
     // Builds the editor in parent (an X11 Window id); false when it cannot.
     bool open(void* parent);
     // The editor's own child window, the UI's widget.
     uintptr_t widget() const;
-    const CRect& size() const { return gui.getRect(); }
+    // The window's size as GTK hosts count it (less GDK_SCALE).
+    CRect size() const { return PeltaGUI::toToolkit(gui.getRect()); }
+    // The host's ui:scaleFactor (0: none), before or after open; an open
+    // window is drawn again at it and its new size announced through ui:resize.
+    void setScaleFactor(double factor);
     void idle() { gui.idle(); }
     // A port's new value from the host.
     void portEvent(uint32_t port, float value);
@@ -47,6 +52,7 @@ private:
     const LV2UI_Write_Function write;
     const LV2UI_Controller controller;
     const LV2UI_Touch* const touch;
+    const LV2UI_Resize* const resize;
     os::RecursiveLock lock;
     std::array<ParameterInfo, kNumParameters> parameters;
     double meterLevel = 0;

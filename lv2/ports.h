@@ -5,6 +5,7 @@
 // and the outputs for the latency and for what the editor's meter and lamp show.
 #include <cstdint>
 
+#include "identity.h"
 #include "parameter_info.h"
 
 namespace lv2port {
@@ -17,9 +18,8 @@ enum Port : uint32_t {
     kFirstParameter,  // parameters 0..kParameterPorts-1 in order
 };
 
-// Parameters 0..18 have ports; 19 and 20 are the spares.
-constexpr int32_t kParameterPorts = kSpare1;
-static_assert(kParameterPorts + 2 == kNumParameters, "only the two spares lack a port");
+// The real parameters have ports; the spares none.
+constexpr int32_t kParameterPorts = kNumRealParameters;
 
 enum : uint32_t {
     kFreeWheeling = kFirstParameter + kParameterPorts,
@@ -35,17 +35,14 @@ constexpr double kClipHoldSeconds = 0.1;
 
 constexpr uint32_t parameterPort(int32_t parameter) { return kFirstParameter + static_cast<uint32_t>(parameter); }
 
-// Port symbols of the parameters, in parameter order. Saved sessions and presets
-// refer to ports by these: they never change.
-constexpr const char* kParameterSymbols[kParameterPorts] = {
-    "filter",   "threshold", "knee",      "attack",   "release",    "ratio",    "limiter",
-    "makeup",   "mid_scoop", "dry_wet",   "stereo_mode", "oversampling", "attack_mode", "input",
-    "limiter_mode", "saturation_mode", "bypass", "render_8x", "dither",
+// Port symbols of the parameters, in parameter order: the table's symbols.
+// Saved sessions and presets refer to ports by these.
+struct ParameterSymbols {
+    const char* operator[](int32_t parameter) const { return kParameterDefinitions[parameter].symbol; }
 };
+constexpr ParameterSymbols kParameterSymbols{};
 
-// The plug-in's URI, owned by the project. Hosts save it in every session that
-// uses the plug-in, so it is chosen once and must never change; nor may the UI's.
-constexpr const char* kPluginUri = "urn:pelta-audio:pelta";
-constexpr const char* kUiUri = "urn:pelta-audio:pelta:ui";
+constexpr const char* kPluginUri = kLv2PluginUri;
+constexpr const char* kUiUri = kLv2UiUri;
 
 }  // namespace lv2port

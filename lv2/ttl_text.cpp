@@ -17,13 +17,15 @@ const char* const kPrefixes =
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
-    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 std::string quoted(const std::string& text) {
     std::string out = "\"";
@@ -157,11 +159,9 @@ std::string pluginDescription(const Bundle& bundle) {
     std::ostringstream out;
     out << kPrefixes;
     out << uri(lv2port::kPluginUri) << "\n    a lv2:Plugin , lv2:CompressorPlugin , doap:Project ;\n"
-        << "    doap:name \"Pelta\" ;\n"
-        << "    doap:maintainer [ foaf:name " << quoted(PELTA_VENDOR) << " ] ;\n"
-        // The micro version rises with a description that keeps the ports; a new
-        // port would come after the others, with the minor version raised.
-        << "    lv2:minorVersion 2 ;\n    lv2:microVersion 1 ;\n"
+        << "    doap:name " << quoted(kPluginName) << " ;\n"
+        << "    doap:maintainer [ foaf:name " << quoted(kVendorName) << " ] ;\n"
+        << "    lv2:minorVersion " << kLv2MinorVersion << " ;\n    lv2:microVersion " << kLv2MicroVersion << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
         << "    ui:ui " << uri(lv2port::kUiUri) << " ;\n"
         << "    pg:mainInput " << uri(groupUri(true)) << " ;\n"
@@ -204,6 +204,9 @@ std::string pluginDescription(const Bundle& bundle) {
         << "    lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
         << "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize ;\n"
         << "    lv2:extensionData ui:idleInterface ;\n"
+        << "    lv2:optionalFeature opts:options , urid:map ;\n"
+        << "    opts:supportedOption ui:scaleFactor ;\n"
+        << "    lv2:extensionData opts:interface ;\n"
         << "    ui:portNotification\n";
     const char* notified[] = {"meter_level", "limiter_activity", "clip"};
     for (size_t n = 0; n < 3; ++n)

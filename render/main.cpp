@@ -98,8 +98,13 @@ int run(const Options& options) {
         return 0;
     }
     if (!options.screenshot.empty()) {
-        writeScreenshot(options.screenshot, options.program, options.captions);
+        const double scale = options.screenshotScale == 0 ? 1 : options.screenshotScale;
+        const ScreenshotCost cost = writeScreenshot(options.screenshot, options.program, options.captions, scale);
         std::printf("screenshot: %s\n", options.screenshot.c_str());
+        if (options.screenshotScale != 0) {
+            std::printf("scale %g: %d x %d, opened and drawn in %.1f ms, memory +%.1f MB\n", scale, cost.width,
+                        cost.height, cost.milliseconds, cost.megabytes);
+        }
         return 0;
     }
 

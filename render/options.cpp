@@ -134,6 +134,14 @@ Options parseOptions(int argc, const char* const* argv) {
         } else if (arg == "--screenshot") {
             options.screenshot = value();
             if (options.screenshot.empty()) throw UsageError("--screenshot needs a file name");
+        } else if (arg == "--scale") {
+            const std::string text = value();
+            char* end = nullptr;
+            const double scale = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(scale >= 1 && scale <= 4)) {
+                throw UsageError("--scale expects a number from 1 to 4, not '" + text + "'");
+            }
+            options.screenshotScale = scale;
         } else if (arg == "--english" || arg == "--russian") {
             const Captions chosen = arg == "--english" ? Captions::english : Captions::russian;
             bool given = false;
@@ -168,11 +176,14 @@ Options parseOptions(int argc, const char* const* argv) {
     if (options.captions != Captions::userDefault && options.screenshot.empty()) {
         throw UsageError("--english and --russian choose the captions of --screenshot");
     }
+    if (options.screenshotScale != 0 && options.screenshot.empty()) {
+        throw UsageError("--scale sets the screen scale of --screenshot");
+    }
     if (!options.screenshot.empty()) {
         if (options.list || options.demo) throw UsageError("--screenshot goes with neither --list nor --demo");
         if (!files.empty()) throw UsageError("--screenshot takes no other files");
         if (!options.pluginPath.empty() || !options.settings.empty()) {
-            throw UsageError("--screenshot draws the built-in Pelta editor; it takes only --program, --english and --russian");
+            throw UsageError("--screenshot draws the built-in Pelta editor; it takes only --program, --scale, --english and --russian");
         }
         return options;
     }
@@ -198,7 +209,7 @@ const char* usageText() {
                                          VST3 plug-in
   pelta-render [options] --demo OUTPUT   render a built-in drum, bass and chord loop
   pelta-render [options] --list          show the plug-in's parameters and programs
-  pelta-render --screenshot FILE.png [--program NAME|N] [--english|--russian]
+  pelta-render --screenshot FILE.png [--program NAME|N] [--scale S] [--english|--russian]
                                          draw Pelta's editor window into a PNG file
 
 Input: WAV, AIFF or FLAC (anything libsndfile reads), mono or stereo; a mono
@@ -237,6 +248,8 @@ Options:
                      and the programs, then stop
   --screenshot FILE  draw Pelta's own editor window, as it looks when opened,
                      into a PNG file (no display needed); with --program
+  --scale S          the screen scale the screenshot is drawn at, 1 to 4
+                     (default 1); prints how long opening and drawing took
   --english, --russian
                      the screenshot's captions (default: the user's locale)
   -h, --help         show this help

@@ -24,6 +24,7 @@ struct Options {
     bool demo = false;
     std::string screenshot;  // --screenshot FILE.png; empty: none
     Captions captions = Captions::userDefault;
+    double screenshotScale = 0;  // --scale S of --screenshot; 0: not given (1)
     std::string plot;  // --plot FILE.png|.svg|.csv; empty: none
     bool plotMidSide = false;
     int plotWidth = 1200;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "clap_plugin.h"
 #include "vst3_plugin.h"
 
 namespace render {
@@ -95,6 +96,7 @@ private:
 std::unique_ptr<Plugin> loadPlugin(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return loadVst3Plugin(path);
+    if (isClapFile(path)) return loadClapPlugin(path);
     return std::make_unique<Vst2Plugin>(path);
 }
 

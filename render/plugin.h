@@ -1,6 +1,7 @@
 #pragma once
 // Plug-ins loaded the way a DAW loads them: a VST2 library through its entry point
-// and dispatcher, or a VST3 bundle through its factory (vst3_plugin.h).
+// and dispatcher, a VST3 bundle through its factory (vst3_plugin.h), or a CLAP file
+// through its entry and factory (clap_plugin.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,8 +65,8 @@ private:
     std::string libraryPath;
 };
 
-// A VST3 bundle (a folder named *.vst3) or a VST2 library. Throws Failure when
-// `path` is neither.
+// A VST3 bundle (a folder named *.vst3), a CLAP file (*.clap) or a VST2 library.
+// Throws Failure when `path` is none of them.
 std::unique_ptr<Plugin> loadPlugin(const std::string& path);
 
 // A text from a plug-in made fit for the terminal: control characters become '?'

@@ -1,6 +1,10 @@
 #include "screenshot.h"
 
+#include <malloc.h>
+
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -54,9 +58,17 @@ int32_t programNumber(const EffectCore& core, const std::string& name) {
     throw Failure("unknown program '" + name + "' (see pelta-render --list)");
 }
 
+// The heap the process holds, in megabytes: what the open editor takes is the
+// growth of it, its images and its painted frames being all on the heap.
+double heapMegabytes() {
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024 * 1024);
+}
+
 }  // namespace
 
-void writeScreenshot(const std::string& path, const std::string& program, Captions captions) {
+ScreenshotCost writeScreenshot(const std::string& path, const std::string& program, Captions captions,
+                               double scale) {
     std::unique_ptr<ScreenshotEffect> effect;
     std::unique_ptr<PeltaGUI> editor;
     try {
@@ -69,9 +81,18 @@ void writeScreenshot(const std::string& path, const std::string& program, Captio
     if (captions == Captions::english) PeltaGUI::setLanguageChoice(1.0f);
     if (captions == Captions::russian) PeltaGUI::setLanguageChoice(0.0f);
 
+    // The scale asked for, whatever zoom the user keeps for the editor.
+    PeltaGUI::setUserZoom(0);
+    const double memoryBefore = heapMegabytes();
+    const auto start = std::chrono::steady_clock::now();
+    editor->setHostScale(scale);
     if (!editor->open(nullptr)) throw Failure("cannot draw the editor window");
     editor->idle();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    const ScreenshotCost cost{editor->getRect().width(), editor->getRect().height(), took.count(),
+                              heapMegabytes() - memoryBefore};
     if (!editor->getFrame()->writePng(path.c_str())) throw Failure("cannot write '" + path + "'");
+    return cost;
 }
 
 }  // namespace render

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The sanitizer runs, with clang: the whole test suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan), the concurrency test under
-# ThreadSanitizer (build-tsan), and the libFuzzer targets of host calls, VST2
-# and VST3, each for a bounded time (build-fuzz). Any report, crash or failed check fails the script.
+# ThreadSanitizer (build-tsan), and the libFuzzer targets of host calls, VST2,
+# VST3 and CLAP, each for a bounded time (build-fuzz). Any report, crash or failed check fails the script.
 #
 #   bash scripts/sanitize.sh [address] [thread] [fuzz]   # default: all three
 #   PELTA_FUZZ_SECONDS=600 bash scripts/sanitize.sh fuzz # fuzz longer (default 120)
 #
-# New fuzzer inputs go to build-fuzz/corpus and build-fuzz/corpus-vst3, never
-# into the committed seeds in fuzz/; a crashing input is written as
-# build-fuzz/crash-*.
+# New fuzzer inputs go to build-fuzz/corpus, build-fuzz/corpus-vst3 and
+# build-fuzz/corpus-clap, never into the committed seeds in fuzz/; a crashing
+# input is written as build-fuzz/crash-*.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -46,9 +46,9 @@ for run in "${runs[@]}"; do
   fuzz)
     seconds=${PELTA_FUZZ_SECONDS:-120}
     configure build-fuzz -DPELTA_SANITIZE=address -DPELTA_BUILD_FUZZ=ON -DPELTA_BUILD_TESTS=OFF
-    cmake --build "$here/build-fuzz" -j"$jobs" --target host_calls_fuzzer vst3_host_calls_fuzzer
+    cmake --build "$here/build-fuzz" -j"$jobs" --target host_calls_fuzzer vst3_host_calls_fuzzer clap_host_calls_fuzzer
     # One worker per core; the committed seeds are read, new inputs land in build-fuzz.
-    for target in host_calls:corpus vst3_host_calls:corpus-vst3; do
+    for target in host_calls:corpus vst3_host_calls:corpus-vst3 clap_host_calls:corpus-clap; do
       fuzzer=${target%%:*}
       seeds=${target#*:}
       echo "== libFuzzer: ${fuzzer//_/ } for ${seconds} s"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows build: Pelta-x86.dll (32-bit) and Pelta-x64.dll, and the VST3
-# bundle Pelta.vst3 with both Windows binaries, cross-built with mingw-w64 and
+# The Windows build: Pelta-x86.dll (32-bit) and Pelta-x64.dll, the VST3 bundle
+# Pelta.vst3 with both Windows binaries, and Pelta.clap for each (x86/clap/ and
+# x64/clap/), cross-built with mingw-w64 and
 # tested under wine. Installs the Debian packages it needs (when
 # run as root; otherwise prints the commands), builds libpng from Debian's source
 # package into a build-local prefix, builds both DLLs and runs their tests.
@@ -122,6 +123,7 @@ for arch in x86 x64; do
   ctest --test-dir "$out/$arch" --output-on-failure -j4 || status=1
 done
 if [ $status -eq 0 ]; then
-  echo "Windows build tested: $out/x86/Pelta-x86.dll, $out/x64/Pelta-x64.dll and the VST3 bundle $out/Pelta.vst3"
+  echo "Windows build tested: $out/x86/Pelta-x86.dll, $out/x64/Pelta-x64.dll, the VST3 bundle $out/Pelta.vst3"
+  echo "and the CLAP files $out/x86/clap/Pelta.clap and $out/x64/clap/Pelta.clap"
 fi
 exit $status

@@ -1,5 +1,6 @@
 #include "cbitmap.h"
 
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -56,20 +57,69 @@ CBitmap::CBitmap(int32_t width, int32_t height, std::vector<uint32_t> pixels, bo
     this->pixels = std::make_shared<const std::vector<uint32_t>>(std::move(pixels));
 }
 
+CBitmap::CBitmap(int32_t resourceId, int32_t width, int32_t frameHeight, int32_t frames, double scale,
+                 bool alpha, FramePainter painter)
+    : resourceId(resourceId),
+      alpha(alpha), scale(scale), frameHeight(frameHeight), painter(std::move(painter)) {
+    liveCount.fetch_add(1, std::memory_order_relaxed);
+    if (width <= 0 || frameHeight <= 0 || frames <= 0 || !(scale > 0) || !this->painter) return;
+    this->width = width;
+    height = frameHeight * frames;
+    this->frames.resize(static_cast<std::size_t>(frames));
+}
+
+namespace {
+// Painted frames kept per strip: every knob of a window shown at once, and
+// room for a needle's travel, with the memory of an open editor bounded.
+constexpr int32_t kPaintedFramesKept = 16;
+}  // namespace
+
+const CBitmap::PaintedFrame& CBitmap::paintedFrame(int32_t frame) const {
+    PaintedFrame& wanted = frames[static_cast<std::size_t>(frame)];
+    wanted.lastUse = ++uses;
+    if (wanted.painted) return wanted;
+    if (paintedCount == kPaintedFramesKept) {
+        PaintedFrame* oldest = nullptr;
+        for (PaintedFrame& f : frames)
+            if (f.painted && (!oldest || f.lastUse < oldest->lastUse)) oldest = &f;
+        oldest->painted = false;
+        std::vector<uint32_t>().swap(oldest->pixels);
+        --paintedCount;
+    }
+    wanted.pixels = painter(frame);
+    wanted.painted = true;
+    ++paintedCount;
+    return wanted;
+}
+
 CBitmap::~CBitmap() { liveCount.fetch_sub(1, std::memory_order_relaxed); }
 
 uint32_t CBitmap::pixelAt(int32_t x, int32_t y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    if (!pixels || x < 0 || y < 0 || x >= width || y >= height) return 0;
     return (*pixels)[static_cast<std::size_t>(y) * width + x];
 }
 
 void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offset) const {
     if (!context || !isLoaded()) return;
+    if (painter) {
+        if (offset.y < 0 || offset.y >= height) return;
+        const int32_t frame = offset.y / frameHeight;
+        const PaintedFrame& painted = paintedFrame(frame);
+        const auto imageWidth = static_cast<int32_t>(std::lround(width * scale));
+        const auto imageHeight = static_cast<int32_t>(std::lround(frameHeight * scale));
+        if (painted.pixels.size() != static_cast<std::size_t>(imageWidth) * static_cast<std::size_t>(imageHeight))
+            return;
+        context->drawImage(painted.pixels.data(), imageWidth, imageHeight, rect,
+                           CPoint(offset.x, offset.y - frame * frameHeight));
+        return;
+    }
     context->drawImage(pixels->data(), width, height, rect, offset);
 }
 
 void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, const CPoint& offset) const {
     if (!context || !isLoaded()) return;
+    // The artwork drawn at a scale has no colour key.
+    if (painter) return draw(context, rect, offset);
     if (keyedPixels.empty()) {
         constexpr uint32_t key = 0xFFFF00FFu;
         keyedPixels = *pixels;

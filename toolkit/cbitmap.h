@@ -4,6 +4,7 @@
 // remember it.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,11 +15,19 @@ class CDrawContext;
 
 class CBitmap : public CReferenceCounter {
 public:
-    // The asset with this number (100-115); without such an asset, or if it does
+    // The asset with this number (100-116); without such an asset, or if it does
     // not decode, the bitmap is empty (0 x 0, isLoaded() false).
     explicit CBitmap(int32_t resourceId);
     // Caller-made pixels: premultiplied ARGB 0xAARRGGBB, width x height, row by row.
     CBitmap(int32_t width, int32_t height, std::vector<uint32_t> pixels, bool alpha = true);
+    // Asset resourceId drawn for a scaled screen: frames of width x frameHeight window
+    // pixels stacked as in an asset, each painted (at round(width x scale) x
+    // round(frameHeight x scale) image pixels) when a view first shows it.
+    // Sixteen painted frames are kept, the longest unused going first. An
+    // empty painting is a fully transparent frame.
+    using FramePainter = std::function<std::vector<uint32_t>(int32_t frame)>;
+    CBitmap(int32_t resourceId, int32_t width, int32_t frameHeight, int32_t frames, double scale, bool alpha,
+            FramePainter painter);
     ~CBitmap() override;
 
     bool isLoaded() const { return width > 0 && height > 0; }
@@ -27,7 +36,9 @@ public:
     int32_t getHeight() const { return height; }
     // Whether the image carries an alpha channel (it is then composited).
     bool hasAlpha() const { return alpha; }
-    // Premultiplied ARGB of one pixel; 0 outside the image.
+    // The image pixels per window pixel: 1 for assets and caller-made pixels.
+    double getScale() const { return scale; }
+    // Premultiplied ARGB of one pixel; 0 outside the image (and for a painted strip).
     uint32_t pixelAt(int32_t x, int32_t y) const;
 
     // Draws the part that starts at offset into rect, composited by its alpha.
@@ -49,6 +60,20 @@ private:
     std::shared_ptr<const std::vector<uint32_t>> pixels;
     // Built on the first drawTransparent, on the user-interface thread.
     mutable std::vector<uint32_t> keyedPixels;
+
+    // A painted strip's frames, on the user-interface thread.
+    struct PaintedFrame {
+        bool painted = false;
+        uint64_t lastUse = 0;
+        std::vector<uint32_t> pixels;
+    };
+    const PaintedFrame& paintedFrame(int32_t frame) const;
+    double scale = 1;
+    int32_t frameHeight = 0;
+    FramePainter painter;
+    mutable std::vector<PaintedFrame> frames;
+    mutable uint64_t uses = 0;
+    mutable int32_t paintedCount = 0;
 
     static std::atomic<int32_t> liveCount;
 };

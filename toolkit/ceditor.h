@@ -38,7 +38,7 @@ public:
     virtual void idle();
 
     // The window's size, from (0, 0); the same whether or not the window is open.
-    const CRect& getRect() const { return rect; }
+    virtual const CRect& getRect() const { return rect; }
 
     // A key from the host (its character, virtual key code and modifier bits),
     // handed to the frame; true if a view used it.
@@ -71,7 +71,8 @@ public:
     static void setTickSource(TickSource source);
 
 protected:
-    CRect rect;
+    // Mutable: an editor may work out a closed window's size when asked.
+    mutable CRect rect;
     uint32_t lastTicks;
     bool inIdleStuff = false;
     CFrame* frame = nullptr;

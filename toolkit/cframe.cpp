@@ -1,5 +1,6 @@
 #include "cframe.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "ceditor.h"
@@ -38,17 +39,41 @@ private:
     std::lock_guard<std::recursive_mutex> guard;
 };
 
-CFrame::CFrame(const CRect& size, void* systemWindow, CEditor* editor)
-    : CView(size), editor(editor) {
+CFrame::CFrame(const CRect& size, void* systemWindow, CEditor* editor, double scale)
+    : CView(size), editor(editor), scale(scale > 0 ? scale : 1) {
     frame = this;
     if (size.isEmpty()) return;
-    image = std::make_unique<toolkit::OffscreenImage>(size.width(), size.height());
+    const CRect imageSize = getImageSize();
+    image = std::make_unique<toolkit::OffscreenImage>(imageSize.width(), imageSize.height(), this->scale);
     if (!image->valid()) return;
     if (systemWindow) {
-        window = toolkit::openPlatformWindow(systemWindow, size.width(), size.height());
+        window = toolkit::openPlatformWindow(systemWindow, imageSize.width(), imageSize.height());
         if (!window) return;
     }
     valid = true;
+}
+
+CRect CFrame::getImageSize() const { return toolkit::toImage(size, scale); }
+
+bool CFrame::setScale(double newScale) {
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    if (!valid || !(newScale > 0)) return false;
+    if (newScale == scale) return true;
+    const CRect imageSize = toolkit::toImage(size, newScale);
+    auto next = std::make_unique<toolkit::OffscreenImage>(imageSize.width(), imageSize.height(), newScale);
+    if (!next->valid()) return false;
+    endGesture(lastWhere, 0);
+    image = std::move(next);
+    scale = newScale;
+    if (window) window->resize(imageSize.width(), imageSize.height());
+    setDirty();
+    return true;
+}
+
+CPoint CFrame::toWindow(const CPoint& imagePoint) const {
+    if (scale == 1) return imagePoint;
+    return CPoint(static_cast<int32_t>(std::floor(imagePoint.x / scale)),
+                  static_cast<int32_t>(std::floor(imagePoint.y / scale)));
 }
 
 CFrame::~CFrame() {
@@ -144,7 +169,7 @@ void CFrame::redrawDirty() {
     }
     for (const CRect& area : areas) drawArea(area);
     if (window)
-        for (const CRect& area : areas) window->present(*image, area);
+        for (const CRect& area : areas) window->present(*image, toolkit::toImage(area, scale));
 }
 
 void CFrame::drawArea(const CRect& area) {
@@ -179,12 +204,15 @@ int32_t CFrame::getCurrentMouseButtons() const {
 }
 
 CPoint CFrame::getCurrentMouseLocation() const {
-    return window ? window->currentPointer() : lastWhere;
+    return window ? toWindow(window->currentPointer()) : lastWhere;
 }
 
 uintptr_t CFrame::getNativeHandle() const { return window ? window->nativeHandle() : 0; }
 
-void CFrame::onMouseDown(const CPoint& where, int32_t buttons) {
+int CFrame::getEventDescriptor() const { return window ? window->eventDescriptor() : -1; }
+
+void CFrame::onMouseDown(const CPoint& imagePoint, int32_t buttons) {
+    const CPoint where = toWindow(imagePoint);
     Dispatch dispatch(*this);
     if (!valid) return;
     lastButtons = buttons;
@@ -198,7 +226,8 @@ void CFrame::onMouseDown(const CPoint& where, int32_t buttons) {
     view->mouse(image->drawContext(), where, buttons);
 }
 
-void CFrame::onMouseMoved(const CPoint& where, int32_t buttons) {
+void CFrame::onMouseMoved(const CPoint& imagePoint, int32_t buttons) {
+    const CPoint where = toWindow(imagePoint);
     Dispatch dispatch(*this);
     if (!valid) return;
     lastButtons = buttons;
@@ -208,7 +237,8 @@ void CFrame::onMouseMoved(const CPoint& where, int32_t buttons) {
     mouseView->mouseMoved(image->drawContext(), where, buttons);
 }
 
-void CFrame::onMouseUp(const CPoint& where, int32_t buttons) {
+void CFrame::onMouseUp(const CPoint& imagePoint, int32_t buttons) {
+    const CPoint where = toWindow(imagePoint);
     Dispatch dispatch(*this);
     if (!valid) return;
     lastButtons = buttons;
@@ -222,7 +252,8 @@ void CFrame::onMouseUp(const CPoint& where, int32_t buttons) {
     endGesture(where, buttons);
 }
 
-bool CFrame::onWheel(const CPoint& where, float distance, int32_t buttons) {
+bool CFrame::onWheel(const CPoint& imagePoint, float distance, int32_t buttons) {
+    const CPoint where = toWindow(imagePoint);
     Dispatch dispatch(*this);
     if (!valid) return false;
     lastButtons = buttons;
@@ -270,5 +301,5 @@ bool CFrame::writePng(const char* path) {
 
 void CFrame::presentArea(const CRect& area) {
     std::lock_guard<std::recursive_mutex> guard(mutex);
-    if (window) window->present(*image, area.intersection(size));
+    if (window) window->present(*image, area.intersection(getImageSize()));
 }

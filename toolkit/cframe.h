@@ -18,10 +18,12 @@ class PlatformWindow;
 
 class CFrame : public CView {
 public:
-    // size: the window's rectangle, from (0, 0); views use the same pixels.
+    // size: the window's rectangle in window pixels, from (0, 0); views use the
+    // same pixels. scale: image pixels per window pixel, with which the image and
+    // the child window are made (and events from the window are read).
     // systemWindow: the host's parent window (an X11 Window id on Linux), or null
     // for an offscreen frame. editor may be null. Check isValid() afterwards.
-    CFrame(const CRect& size, void* systemWindow, CEditor* editor);
+    CFrame(const CRect& size, void* systemWindow, CEditor* editor, double scale = 1);
     // Releases every view it holds and closes its window.
     ~CFrame() override;
 
@@ -60,6 +62,14 @@ public:
 
     CEditor* getEditor() const { return editor; }
 
+    double getScale() const { return scale; }
+    // Draws at a new scale from now on: a new image, and the same child window
+    // at the new size. The views stay (their bitmaps are the caller's to
+    // replace). False, with the frame as it was, when the image cannot be made.
+    bool setScale(double newScale);
+    // The image's (and the child window's) size in its own pixels.
+    CRect getImageSize() const;
+
     // The buttons and modifiers held now, and the pointer position in window
     // pixels; offscreen, those of the last event handed in.
     int32_t getCurrentMouseButtons() const;
@@ -67,10 +77,13 @@ public:
     // The child window's handle in the window system (an X11 Window id, an HWND);
     // 0 offscreen.
     uintptr_t getNativeHandle() const;
+    // The window's event descriptor (see PlatformWindow), or -1.
+    int getEventDescriptor() const;
 
-    // Events, in window pixels, from the window backend or a test. Each takes the
-    // lock. A button press goes to the topmost mouse-enabled view under the
-    // pointer, which then gets the moves and releases until no button is held.
+    // Events, in image pixels (the child window's own), from the window backend
+    // or a test; the views get them in window pixels. Each takes the lock. A
+    // button press goes to the topmost mouse-enabled view under the pointer,
+    // which then gets the moves and releases until no button is held.
     void onMouseDown(const CPoint& where, int32_t buttons);
     void onMouseMoved(const CPoint& where, int32_t buttons);
     void onMouseUp(const CPoint& where, int32_t buttons);
@@ -84,11 +97,13 @@ public:
     bool isTypeOf(const char* type) const override;
 
     // The offscreen image as last drawn (call idle() first for the current state):
-    // one pixel as premultiplied ARGB 0xAARRGGBB (0 outside), or a PNG file.
+    // one pixel (in image pixels) as premultiplied ARGB 0xAARRGGBB (0 outside),
+    // or a PNG file.
     uint32_t pixelAt(int32_t x, int32_t y);
     bool writePng(const char* path);
 
-    // Called by the window backend when part of the window must be shown again.
+    // Called by the window backend when part of the window (image pixels) must
+    // be shown again.
     void presentArea(const CRect& area);
 
 private:
@@ -101,8 +116,11 @@ private:
     CView* viewAt(const CPoint& where) const;
     int32_t offerKey(const CKeyCode& key, int32_t (CView::*handler)(const CKeyCode&));
     void endGesture(const CPoint& where, int32_t buttons);
+    // An event's image pixel as the window pixel it lies in.
+    CPoint toWindow(const CPoint& imagePoint) const;
 
     CEditor* editor;
+    double scale;
     std::recursive_mutex mutex;
     std::vector<CView*> views;
     std::unique_ptr<toolkit::OffscreenImage> image;

@@ -90,9 +90,12 @@ enum CHoriTxtAlign : int32_t {
     kRightText = 2,
 };
 
-// The font table. Number 6 is Arial 9 (drawn with the metric-compatible Liberation Sans).
+// The font table. Number 6 is Arial 9 (drawn with the metric-compatible Liberation Sans);
+// the caption fonts are the bold face at 13.5 and 12 pixels, as the panel's captions.
 enum CFontId : int32_t {
     kNormalFontVerySmall = 6,
+    kCaptionFont = 20,
+    kSwitchCaptionFont = 21,
 };
 
 // A key as the host hands it over: the character, the host's virtual key code and

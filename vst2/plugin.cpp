@@ -1,22 +1,23 @@
 #include "plugin.h"
 
+#include "identity.h"
 #include "text_copy.h"
 
-#ifndef PELTA_VENDOR
-#error "PELTA_VENDOR (the vendor string) comes from the build"
-#endif
 
-plugin::plugin(HostCallback host) : AudioEffectX(host, kNumPrograms, kNumParameters) {
+plugin::plugin(HostCallback host) : AudioEffectX(host, kNumPrograms, kNumParameters), CoreEditorBridge(core) {
     setNumInputs(2);
     setNumOutputs(2);
     addFlags(effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsCanMono);
     setInitialDelay(EffectCore::kLatencyFrames);
-    setUniqueID(vst2FourCharCode("PEL2"));
-    setVersion(1);
+    setUniqueID(vst2FourCharCode(kVst2UniqueId));
+    setVersion(kVst2PluginVersion);
 
     gui = std::make_unique<PeltaGUI>(*static_cast<EditorEffect*>(this));
     // Registers itself as our editor, which sets the has-editor flag.
     glue = new AEffGUIEditor(this, *gui);
+    // The user's zoom changes the window's size: the host sizes its window.
+    gui->setResizeRequest(
+        [this](int32_t width, int32_t height) { return callHost(audioMasterSizeWindow, width, height) != 0; });
     core.setListener(this);
 }
 
@@ -82,43 +83,28 @@ void plugin::getProgramName(char* text) { core.programName(text); }
 bool plugin::getProgramNameIndexed(int32_t, int32_t index, char* text) { return core.programNameIndexed(index, text); }
 
 bool plugin::getEffectName(char* text) {
-    copyText(text, "Pelta", kVstMaxEffectNameLen);
+    copyText(text, kPluginName, kVstMaxEffectNameLen);
     return true;
 }
 
 bool plugin::getVendorString(char* text) {
-    copyText(text, PELTA_VENDOR, kVstMaxVendorStrLen);
+    copyText(text, kVendorName, kVstMaxVendorStrLen);
     return true;
 }
 
 bool plugin::getProductString(char* text) {
-    copyText(text, "Pelta", kVstMaxProductStrLen);
+    copyText(text, kPluginName, kVstMaxProductStrLen);
     return true;
 }
 
-int32_t plugin::getVendorVersion() { return 200; }
+int32_t plugin::getVendorVersion() { return kVst2VendorVersion; }
 
 VstPlugCategory plugin::getPlugCategory() { return kPlugCategEffect; }
 
 void plugin::parameterChanged(int32_t index, float value) { gui->setParameter(index, value); }
-
-float plugin::parameterValue(int32_t index) { return core.getParameter(index); }
-
-void plugin::parameterDisplay(int32_t index, char* text) { core.parameterDisplay(index, text); }
 
 void plugin::beginGesture(int32_t index) { beginEdit(index); }
 
 void plugin::changeParameter(int32_t index, float value) { setParameterAutomated(index, value); }
 
 void plugin::endGesture(int32_t index) { endEdit(index); }
-
-EditorEffect::MeterReading plugin::meterReading() {
-    const EffectCore::MeterReading reading = core.meterReading();
-    return {reading.level, reading.limiterActivity};
-}
-
-bool plugin::takeClipFlags() { return core.takeClipFlags(); }
-
-void plugin::setMeterShowsGain(bool showsGain) { core.setMeterShowsGain(showsGain); }
-
-os::RecursiveLock& plugin::effectLock() { return core.effectLock(); }

@@ -9,11 +9,11 @@
 
 #include "aeffguieditor.h"
 #include "audioeffectx.h"
-#include "editor_effect.h"
+#include "editor_bridge.h"
 #include "effect_core.h"
 #include "pelta_gui.h"
 
-class plugin : public AudioEffectX, private EffectCore::Listener, private EditorEffect {
+class plugin : public AudioEffectX, private EffectCore::Listener, private CoreEditorBridge {
 public:
     // Throws std::bad_alloc when the editor cannot be built.
     explicit plugin(HostCallback host);
@@ -60,15 +60,9 @@ private:
     void processBlock(Sample** inputs, Sample** outputs, int32_t sampleFrames);
     void parameterChanged(int32_t index, float value) override;
 
-    float parameterValue(int32_t index) override;
-    void parameterDisplay(int32_t index, char* text) override;
     void beginGesture(int32_t index) override;
     void changeParameter(int32_t index, float value) override;
     void endGesture(int32_t index) override;
-    MeterReading meterReading() override;
-    bool takeClipFlags() override;
-    void setMeterShowsGain(bool showsGain) override;
-    os::RecursiveLock& effectLock() override;
 
     EffectCore core;
     // The thread of the latest block; none before the first.

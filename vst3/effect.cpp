@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "block_splitter.h"
+#include "parameter_setter.h"
 #include "parameters.h"
 #include "state_format.h"
 #include "view.h"
@@ -40,7 +42,8 @@ Sample64** channelsOf<Sample64>(AudioBusBuffers& bus) {
 
 }  // namespace
 
-Effect::Effect() {
+Effect::Effect() : CoreEditorBridge(core) {
+    for (std::atomic<float>& echo : echoes) echo.store(kNoEcho);
     gui = std::make_unique<PeltaGUI>(*static_cast<EditorEffect*>(this));
     core.setListener(this);
 }
@@ -208,14 +211,11 @@ tresult Effect::process(ProcessData* data) {
         }
     }
 
-    // Each change applies at its sample offset: the block is split there. Between
-    // two points the value steps (no ramp), since each change redesigns filters.
-    // Points at or past the block's end apply after its last sample.
+    // Each change applies at its sample offset: the block is split there.
     const bool doubles = data->symbolicSampleSize == kSample64;
     const bool audio = doubles || data->symbolicSampleSize == kSample32;
-    int32 position = 0;
-    for (;;) {
-        int32 next = frames;
+    const auto applyDue = [&](int32 position) {
+        int32 next = kNoFurtherChange;
         for (int32 q = 0; q < queues; ++q) {
             Cursor& cursor = cursors[q];
             while (cursor.next < cursor.count) {
@@ -225,7 +225,7 @@ tresult Effect::process(ProcessData* data) {
                     cursor.next = cursor.count;
                     break;
                 }
-                if (offset > position && position < frames) {
+                if (offset > position) {
                     next = std::min(next, offset);
                     break;
                 }
@@ -233,15 +233,15 @@ tresult Effect::process(ProcessData* data) {
                 ++cursor.next;
             }
         }
-        if (position >= frames) break;
-        if (audio) {
-            if (doubles)
-                processAudio<Sample64>(block, *data, position, next);
-            else
-                processAudio<Sample32>(block, *data, position, next);
-        }
-        position = next;
-    }
+        return next;
+    };
+    runSplitAtChanges(frames, applyDue, [&](int32 from, int32 to) {
+        if (!audio) return;
+        if (doubles)
+            processAudio<Sample64>(block, *data, from, to);
+        else
+            processAudio<Sample32>(block, *data, from, to);
+    });
     return audio ? kResultOk : kInvalidArgument;
 }
 
@@ -281,13 +281,9 @@ void Effect::applyHostValue(EffectCore::Block& block, ParamID id, double value) 
         return;
     }
     const int32_t index = indexOf(id);
-    if (index < 0) return;
-    // Hosts repeat values (Ardour sends every saved value in the first block):
-    // a point that changes nothing redesigns nothing.
-    const bool same = stepCount(index) > 0
-                          ? toPlain(index, value) == core.parameter(index).valueIndex()
-                          : static_cast<float>(std::clamp(value, 0.0, 1.0)) == core.getParameter(index);
-    if (!same) block.setParameter(index, toCore(index, value));
+    if (index < 0 || isEcho(index, value)) return;
+    // Ardour sends every saved value in the first block.
+    setParameterIfChanged(core, block, index, toCore(index, value));
 }
 
 tresult Effect::setComponentState(IBStream* state) {
@@ -385,15 +381,58 @@ tresult Effect::setParamNormalized(ParamID id, ParamValue value) {
         // the second changes nothing and the host hears of the change once.
         const int32_t program = programAt(value);
         if (program != core.currentProgram()) {
+            double before[kNumRealParameters];
+            for (int32_t i = 0; i < kNumRealParameters; ++i) before[i] = toHost(core.parameter(i));
             core.setProgram(program);
             valuesUnannounced = true;
+            editChangedValues(before);
+        } else if (valuesUnannounced) {
+            // The change came through process() first: which values it moved is
+            // no longer known, so the host hears of all of them.
+            editChangedValues(nullptr);
         }
         return kResultOk;
     }
     const int32_t index = indexOf(id);
     if (index < 0) return kInvalidArgument;
-    core.setParameter(index, toCore(index, value));
+    if (!isEcho(index, value)) core.setParameter(index, toCore(index, value));
     return kResultOk;
+}
+
+// Ardour 7.3 keeps an edit as a single-precision plain value and sends it back,
+// rounded, both in the next block and through setParamNormalized: that echo must
+// not move the parameter off the program's exact value. A host value that names
+// the edited value's single-precision plain value, while the parameter still has
+// that value, is one; any other ends the wait.
+bool Effect::isEcho(int32_t index, double value) {
+    float echo = echoes[index].load();
+    if (std::isnan(echo)) return false;
+    const auto single = [index](double hostValue) { return static_cast<float>(toPlain(index, hostValue)); };
+    if (single(toHost(core.parameter(index))) == echo && single(value) == echo) return true;
+    echoes[index].compare_exchange_strong(echo, kNoEcho);
+    return false;
+}
+
+// Inside the host's own setParamNormalized, a restart request is no way out:
+// Ardour 7.3 holds its plug-in's process lock around the program change, and
+// restartComponent(kParamValuesChanged) waits for that same lock (a deadlock).
+// Edits it takes at once, with no lock, and hands on as its restart handling
+// does: it sets its controls and the values it saves; a lane in Write mode
+// records the new values, one in Touch or Latch goes on playing its own. Each
+// edit sits between beginEdit and endEdit, as the interface asks (Ardour 7.3
+// did the same without them, in every automation mode).
+void Effect::editChangedValues(const double* before) {
+    if (!handler || !valuesUnannounced.exchange(false)) return;
+    for (int32_t i = 0; i < kNumRealParameters; ++i) {
+        const double now = toHost(core.parameter(i));
+        if (before && now == before[i]) continue;
+        const ParamID id = static_cast<ParamID>(i);
+        // Before the edit: the echo may reach process() before performEdit returns.
+        echoes[i].store(static_cast<float>(toPlain(i, now)));
+        handler->beginEdit(id);
+        handler->performEdit(id, now);
+        handler->endEdit(id);
+    }
 }
 
 void Effect::announceChangedValues() {
@@ -487,10 +526,6 @@ void Effect::releaseEditor() { editorClaimed = false; }
 
 void Effect::parameterChanged(int32_t index, float value) { gui->setParameter(index, value); }
 
-float Effect::parameterValue(int32_t index) { return core.getParameter(index); }
-
-void Effect::parameterDisplay(int32_t index, char* text) { core.parameterDisplay(index, text); }
-
 // The editor's gestures reach the host as edits of the parameter's ID, with the
 // value as the host counts it.
 void Effect::beginGesture(int32_t index) {
@@ -506,16 +541,5 @@ void Effect::changeParameter(int32_t index, float value) {
 void Effect::endGesture(int32_t index) {
     if (handler && index >= 0 && index < kNumRealParameters) handler->endEdit(static_cast<ParamID>(index));
 }
-
-EditorEffect::MeterReading Effect::meterReading() {
-    const EffectCore::MeterReading reading = core.meterReading();
-    return {reading.level, reading.limiterActivity};
-}
-
-bool Effect::takeClipFlags() { return core.takeClipFlags(); }
-
-void Effect::setMeterShowsGain(bool showsGain) { core.setMeterShowsGain(showsGain); }
-
-os::RecursiveLock& Effect::effectLock() { return core.effectLock(); }
 
 }  // namespace pelta3

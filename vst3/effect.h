@@ -4,17 +4,20 @@
 // the editor, which any number of views show one at a time.
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
-#include "editor_effect.h"
+#include "editor_bridge.h"
 #include "effect_core.h"
+#include "identity.h"
 #include "pelta_gui.h"
 #include "vst3_abi.h"
 
 namespace pelta3 {
 
 // The class ID hosts and sessions know Pelta by; it never changes.
-constexpr vst3::Uid kEffectClassId = vst3::Uid::fromWords(0x50454C33, 0xA1C64D2B, 0x8E5F1D07, 0x3B92C6E4);
+constexpr vst3::Uid kEffectClassId = vst3::Uid::fromWords(kVst3ClassIdWords[0], kVst3ClassIdWords[1],
+                                                           kVst3ClassIdWords[2], kVst3ClassIdWords[3]);
 
 class Effect final : public vst3::IComponent,
                      public vst3::IAudioProcessor,
@@ -23,7 +26,7 @@ class Effect final : public vst3::IComponent,
                      public vst3::IUnitInfo,
                      public vst3::IProcessContextRequirements,
                      private EffectCore::Listener,
-                     private EditorEffect {
+                     private CoreEditorBridge {
 public:
     // Starts with one reference. Throws std::bad_alloc.
     Effect();
@@ -111,10 +114,11 @@ public:
     // For the view: the editor, and whether a view holds it open.
     PeltaGUI& editor() { return *gui; }
     // On the user-interface thread: tells the host, once, that values changed which
-    // it did not set itself (a program chosen, a state restored), so that it reads
-    // every parameter back. The view's timer calls it, from the host's run loop:
-    // never inside a host's own call (Ardour 7.3 deadlocks on a restart request made
-    // inside its setParamNormalized of a program).
+    // it did not set itself and has not yet been told of as edits (a program chosen
+    // in process(), a state restored), so that it reads every parameter back. The
+    // view's timer calls it, from the host's run loop: never inside a host's own
+    // call (Ardour 7.3 deadlocks on a restart request made inside its
+    // setParamNormalized of a program).
     void announceChangedValues();
     bool claimEditor();
     void releaseEditor();
@@ -133,16 +137,16 @@ private:
     template <typename Sample>
     void processAudio(EffectCore::Block& block, vst3::ProcessData& data, vst3::int32 from, vst3::int32 to);
 
+    // On the user-interface thread, inside the host's setParamNormalized of the
+    // program: tells the host of each value the program changed (those that differ
+    // from `before`, or all without it) as an edit.
+    void editChangedValues(const double* before);
+    // Whether a host value of a real parameter only echoes the last edit of it.
+    bool isEcho(int32_t index, double value);
     void parameterChanged(int32_t index, float value) override;
-    float parameterValue(int32_t index) override;
-    void parameterDisplay(int32_t index, char* text) override;
     void beginGesture(int32_t index) override;
     void changeParameter(int32_t index, float value) override;
     void endGesture(int32_t index) override;
-    MeterReading meterReading() override;
-    bool takeClipFlags() override;
-    void setMeterShowsGain(bool showsGain) override;
-    os::RecursiveLock& effectLock() override;
 
     std::atomic<vst3::uint32> references{1};
     std::atomic<int32_t> initializations{0};
@@ -154,6 +158,11 @@ private:
     // Values changed that the host has not been told of; set on any thread
     // (process() included), announced on the user-interface thread.
     std::atomic<bool> valuesUnannounced{false};
+    // Each value told as an edit, as the single-precision plain value a host may
+    // echo, until a host value that is no echo of it arrives; NaN for none.
+    static constexpr float kNoEcho = std::numeric_limits<float>::quiet_NaN();
+    static_assert(std::atomic<float>::is_always_lock_free, "process() reads the echoes");
+    std::atomic<float> echoes[kNumRealParameters];
 };
 
 }  // namespace pelta3

@@ -4,15 +4,10 @@
 #include <new>
 
 #include "effect.h"
+#include "identity.h"
 #include "parameters.h"
 #include "vst3_abi.h"
 
-#ifndef PELTA_VENDOR
-#error "PELTA_VENDOR (the vendor string) comes from the build"
-#endif
-#ifndef PELTA_VERSION
-#error "PELTA_VERSION (the version string) comes from the build"
-#endif
 
 namespace pelta3 {
 
@@ -20,7 +15,6 @@ using namespace vst3;
 
 namespace {
 
-constexpr const char* kName = "Pelta";
 constexpr const char* kCategory = "Audio Module Class";
 constexpr const char* kSubCategories = "Fx|Dynamics";
 // The interface version our declarations follow.
@@ -58,7 +52,7 @@ public:
     tresult VST3_API getFactoryInfo(PFactoryInfo* info) override {
         if (!info) return kInvalidArgument;
         *info = PFactoryInfo{};
-        copyAscii(info->vendor, PELTA_VENDOR);
+        copyAscii(info->vendor, kVendorName);
         info->flags = PFactoryInfo::kUnicode;
         return kResultOk;
     }
@@ -69,7 +63,7 @@ public:
         if (!info || index != 0) return kInvalidArgument;
         *info = PClassInfo{};
         fillCommon(*info);
-        copyAscii(info->name, kName);
+        copyAscii(info->name, kPluginName);
         return kResultOk;
     }
 
@@ -94,10 +88,10 @@ public:
         if (!info || index != 0) return kInvalidArgument;
         *info = PClassInfo2{};
         fillCommon(*info);
-        copyAscii(info->name, kName);
+        copyAscii(info->name, kPluginName);
         copyAscii(info->subCategories, kSubCategories);
-        copyAscii(info->vendor, PELTA_VENDOR);
-        copyAscii(info->version, PELTA_VERSION);
+        copyAscii(info->vendor, kVendorName);
+        copyAscii(info->version, kVersion);
         copyAscii(info->sdkVersion, kSdkVersion);
         return kResultOk;
     }
@@ -106,10 +100,10 @@ public:
         if (!info || index != 0) return kInvalidArgument;
         *info = PClassInfoW{};
         fillCommon(*info);
-        toUtf16(info->name, kName, 64);
+        toUtf16(info->name, kPluginName, 64);
         copyAscii(info->subCategories, kSubCategories);
-        toUtf16(info->vendor, PELTA_VENDOR, 64);
-        toUtf16(info->version, PELTA_VERSION, 64);
+        toUtf16(info->vendor, kVendorName, 64);
+        toUtf16(info->version, kVersion, 64);
         toUtf16(info->sdkVersion, kSdkVersion, 64);
         return kResultOk;
     }

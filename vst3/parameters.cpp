@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace pelta3 {
@@ -15,10 +14,7 @@ double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
 }  // namespace
 
-int32_t stepCount(int32_t index) {
-    const ParameterDefinition& d = definitionOf(index);
-    return d.valueNames ? static_cast<int32_t>(d.max - d.min) : 0;
-}
+int32_t stepCount(int32_t index) { return ::stepCount(definitionOf(index)); }
 
 float toCore(int32_t index, double hostValue) {
     if (std::isnan(hostValue)) return -1;
@@ -72,28 +68,8 @@ void displayAt(int32_t index, double hostValue, char* text) {
 }
 
 bool valueOfText(int32_t index, const char* text, double& hostValue) {
-    const ParameterDefinition& d = definitionOf(index);
-    const int32_t steps = stepCount(index);
-    if (d.valueNames) {
-        for (int32_t step = 0; step <= steps; ++step) {
-            if (std::strcmp(text, d.valueNames[step]) == 0) {
-                hostValue = static_cast<double>(step) / steps;
-                return true;
-            }
-        }
-        return false;
-    }
-    if (d.textAtMin && std::strcmp(text, d.textAtMin) == 0) {
-        hostValue = 0;
-        return true;
-    }
-    if (d.textAtMax && std::strcmp(text, d.textAtMax) == 0) {
-        hostValue = 1;
-        return true;
-    }
-    char* end = nullptr;
-    const double plain = std::strtod(text, &end);
-    if (end == text || !std::isfinite(plain)) return false;
+    double plain = 0;
+    if (!plainForText(definitionOf(index), text, plain)) return false;
     hostValue = fromPlain(index, plain);
     return true;
 }

@@ -4,14 +4,15 @@
 #include <cstdint>
 
 #include "effect_core.h"
+#include "identity.h"
 #include "vst3_abi.h"
 
 namespace pelta3 {
 
-// The 19 real parameters keep their core numbers as IDs, and the program change
+// The real parameters keep their core numbers as IDs, and the program change
 // has an ID of its own. Sessions store these IDs: they never change.
-constexpr int32_t kNumRealParameters = kSpare1;
-constexpr vst3::ParamID kProgramParamId = 1000;
+constexpr int32_t kNumRealParameters = ::kNumRealParameters;
+constexpr vst3::ParamID kProgramParamId = kVst3ProgramParameterId;
 constexpr int32_t kParameterCount = kNumRealParameters + 1;
 constexpr vst3::ProgramListID kProgramListId = 1;
 

@@ -1,125 +1,31 @@
 #include "state_format.h"
 
-#include <cmath>
-#include <cstring>
-
 namespace pelta3 {
 
 namespace {
 
-constexpr uint8_t kMagic[4] = {'P', 'L', 'T', '3'};
+// The codec asks for at most one state's bytes, far below int32's range. A call
+// that fails moves nothing, whatever count it reports.
+int64_t writeCall(void* stream, void* buffer, size_t bytes) {
+    vst3::int32 written = 0;
+    const auto result = static_cast<vst3::IBStream*>(stream)->write(buffer, static_cast<vst3::int32>(bytes), &written);
+    return result == vst3::kResultOk ? written : -1;
+}
 
-class Writer {
-public:
-    explicit Writer(uint8_t* out) : out(out) {}
-    void u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) *out++ = static_cast<uint8_t>(v >> (8 * i));
-    }
-    void f32(float v) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        u32(bits);
-    }
-    void raw(const void* data, size_t n) {
-        std::memcpy(out, data, n);
-        out += n;
-    }
-
-private:
-    uint8_t* out;
-};
-
-class Reader {
-public:
-    explicit Reader(const uint8_t* in) : in(in) {}
-    uint32_t u32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(*in++) << (8 * i);
-        return v;
-    }
-    float f32() {
-        const uint32_t bits = u32();
-        float v;
-        std::memcpy(&v, &bits, 4);
-        return v;
-    }
-    void raw(void* data, size_t n) {
-        std::memcpy(data, in, n);
-        in += n;
-    }
-
-private:
-    const uint8_t* in;
-};
-
-bool inRange(float v) { return v >= 0 && v <= 1; }  // NaN fails too
+int64_t readCall(void* stream, void* buffer, size_t bytes) {
+    vst3::int32 got = 0;
+    const auto result = static_cast<vst3::IBStream*>(stream)->read(buffer, static_cast<vst3::int32>(bytes), &got);
+    return result == vst3::kResultOk ? got : -1;
+}
 
 }  // namespace
 
-void encodeState(const EffectCore::Snapshot& snapshot, uint8_t (&bytes)[kStateBytes]) {
-    Writer w(bytes);
-    w.raw(kMagic, 4);
-    w.u32(kStateVersion);
-    w.u32(static_cast<uint32_t>(kStateBodyBytes));
-    w.u32(static_cast<uint32_t>(snapshot.bank.currentProgram));
-    for (float v : snapshot.values) w.f32(v);
-    for (int32_t p = 0; p < kNumPrograms; ++p) {
-        char name[kProgramNameChars] = {};
-        std::memcpy(name, snapshot.bank.programNames[p], strnlen(snapshot.bank.programNames[p], kProgramNameChars));
-        w.raw(name, kProgramNameChars);
-        for (float v : snapshot.bank.programValues[p]) w.f32(v);
-    }
-}
-
-bool decodeState(const uint8_t (&bytes)[kStateBytes], EffectCore::Snapshot& snapshot) {
-    if (std::memcmp(bytes, kMagic, 4) != 0) return false;
-    Reader r(bytes + 4);
-    if (r.u32() != kStateVersion || r.u32() != kStateBodyBytes) return false;
-    const auto current = static_cast<int32_t>(r.u32());
-    if (current < 0 || current >= kNumPrograms) return false;
-    snapshot.bank.currentProgram = current;
-    for (float& v : snapshot.values) {
-        v = r.f32();
-        if (!inRange(v)) return false;
-    }
-    for (int32_t p = 0; p < kNumPrograms; ++p) {
-        r.raw(snapshot.bank.programNames[p], kProgramNameChars);
-        snapshot.bank.programNames[p][kProgramNameChars] = '\0';
-        for (float& v : snapshot.bank.programValues[p]) {
-            v = r.f32();
-            if (!inRange(v)) return false;
-        }
-    }
-    return true;
-}
-
 bool writeState(vst3::IBStream* stream, const EffectCore::Snapshot& snapshot) {
-    if (!stream) return false;
-    uint8_t bytes[kStateBytes];
-    encodeState(snapshot, bytes);
-    size_t done = 0;
-    while (done < kStateBytes) {
-        vst3::int32 written = 0;
-        const auto want = static_cast<vst3::int32>(kStateBytes - done);
-        if (stream->write(bytes + done, want, &written) != vst3::kResultOk || written <= 0 || written > want)
-            return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
+    return stream && state_codec::writeState(writeCall, stream, snapshot);
 }
 
 bool readState(vst3::IBStream* stream, EffectCore::Snapshot& snapshot) {
-    if (!stream) return false;
-    uint8_t bytes[kStateBytes];
-    size_t done = 0;
-    // Streams may deliver fewer bytes than asked and still answer kResultOk.
-    while (done < kStateBytes) {
-        vst3::int32 got = 0;
-        const auto want = static_cast<vst3::int32>(kStateBytes - done);
-        if (stream->read(bytes + done, want, &got) != vst3::kResultOk || got <= 0 || got > want) return false;
-        done += static_cast<size_t>(got);
-    }
-    return decodeState(bytes, snapshot);
+    return stream && state_codec::readState(readCall, stream, snapshot);
 }
 
 }  // namespace pelta3

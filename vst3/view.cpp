@@ -1,5 +1,6 @@
 #include "view.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "effect.h"
@@ -40,6 +41,8 @@ tresult View::queryInterface(const TUID iid, void** obj) {
     if (!iid) return kInvalidArgument;
     if (FUnknown::iid.matches(iid) || IPlugView::iid.matches(iid)) {
         *obj = static_cast<IPlugView*>(this);
+    } else if (IPlugViewContentScaleSupport::iid.matches(iid)) {
+        *obj = static_cast<IPlugViewContentScaleSupport*>(this);
 #ifndef _WIN32
     } else if (linux_ui::ITimerHandler::iid.matches(iid)) {
         *obj = static_cast<linux_ui::ITimerHandler*>(this);
@@ -73,6 +76,10 @@ tresult View::attached(void* parent, FIDString type) {
         return kResultFalse;
     }
     isAttached = true;
+    effect.editor().setResizeRequest([this](int32_t width, int32_t height) {
+        ViewRect size{0, 0, width, height};
+        return frame && frame->resizeView(this, &size) == kResultOk;
+    });
 #ifdef _WIN32
     parentWindow = parent;
     SetTimer(static_cast<HWND>(parent), reinterpret_cast<UINT_PTR>(this), kIdleMilliseconds, idleTimer);
@@ -105,6 +112,7 @@ tresult View::removed() {
         runLoop = nullptr;
     }
 #endif
+    effect.editor().setResizeRequest(nullptr);
     effect.editor().close();
     effect.releaseEditor();
     isAttached = false;
@@ -157,6 +165,22 @@ tresult View::checkSizeConstraint(ViewRect* rect) {
     rect->right = rect->left + fixed.right;
     rect->bottom = rect->top + fixed.bottom;
     return kResultOk;
+}
+
+tresult View::setContentScaleFactor(float factor) {
+    if (!(factor > 0) || !std::isfinite(factor)) return kInvalidArgument;
+    PeltaGUI& editor = effect.editor();
+    const double before = editor.getHostScale();
+    const bool resized = editor.setHostScale(factor);
+    if (resized && isAttached && frame) {
+        ViewRect size = fixedSize();
+        if (frame->resizeView(this, &size) != kResultOk) {
+            editor.setHostScale(before);
+            return kResultFalse;
+        }
+    }
+    // Honoured where the window is drawn at it, unless the user's zoom rules.
+    return editor.getScale() == factor || PeltaGUI::getUserZoom() > 0 ? kResultTrue : kResultFalse;
 }
 
 void View::onTimer() {

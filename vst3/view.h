@@ -1,6 +1,7 @@
 #pragma once
 // The editor as a VST3 view: the effect's editor window inside the host's
-// window, an X11 window ID on Linux and an HWND on Windows, at its fixed size.
+// window, an X11 window ID on Linux and an HWND on Windows, at its fixed size
+// for the screen's scale, which the host may set (IPlugViewContentScaleSupport).
 // On Linux the editor's idle, which also pumps its own X connection, runs from
 // a timer of the host's run loop.
 #include <atomic>
@@ -11,7 +12,7 @@ namespace pelta3 {
 
 class Effect;
 
-class View final : public vst3::IPlugView
+class View final : public vst3::IPlugView, public vst3::IPlugViewContentScaleSupport
 #ifndef _WIN32
     , public vst3::linux_ui::ITimerHandler
 #endif
@@ -36,6 +37,10 @@ public:
     vst3::tresult VST3_API setFrame(vst3::IPlugFrame* frame) override;
     vst3::tresult VST3_API canResize() override;
     vst3::tresult VST3_API checkSizeConstraint(vst3::ViewRect* rect) override;
+
+    // The window is drawn at the scale and the host asked to resize it; a host
+    // that refuses keeps the window at the scale it had.
+    vst3::tresult VST3_API setContentScaleFactor(float factor) override;
 
 #ifndef _WIN32
     void VST3_API onTimer() override;

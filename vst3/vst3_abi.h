@@ -646,6 +646,14 @@ public:
     virtual tresult VST3_API checkSizeConstraint(ViewRect* rect) = 0;
 };
 
+// Offered by the view: the host tells it the screen's scale, before or after
+// attached; kResultTrue only when the view draws at that scale.
+class IPlugViewContentScaleSupport : public FUnknown {
+public:
+    VST3_IID(0x65ED9690, 0x8AC44525, 0x8AADEF7A, 0x72EA703F);
+    virtual tresult VST3_API setContentScaleFactor(float factor) = 0;
+};
+
 namespace linux_ui {
 
 class IEventHandler : public FUnknown {

@@ -24,8 +24,11 @@ protected:
         fakeTick = 1000;
         CEditor::setTickSource(readFakeTick);
         PeltaGUI::setLanguageChoice(1.0f);
+        PeltaGUI::setUserZoom(0);
         effect = std::make_unique<plugin>(testHostCallback);
         gui = effect->editor();
+        // Whatever the screen and the user's settings say.
+        gui->setHostScale(1);
     }
     void TearDown() override {
         effect.reset();

@@ -55,7 +55,9 @@ const Expected kOptionViews[] = {
     {"CNButton", 18, {19, 488, 155, 502}, 115}, {"CNButton", 17, {19, 470, 155, 484}, 114},
     {"CNButton", 16, {19, 442, 155, 456}, 113}, {"CNButton", 15, {19, 424, 155, 438}, 112},
     {"CNButton", 14, {19, 406, 155, 420}, 111}, {"CNButton", 13, {19, 388, 155, 402}, 110},
+    {"CNButton", 106, {19, 370, 155, 384}, 116},
 };
+constexpr int32_t kNumOptionViews = sizeof kOptionViews / sizeof kOptionViews[0];
 constexpr int32_t kNumWindowViews = sizeof kWindowViews / sizeof kWindowViews[0];
 
 void expectViews(CFrame* frame, const Expected* expected, int32_t count, int32_t first) {
@@ -180,7 +182,7 @@ TEST_F(EditorTest, EveryControlShowsTheFrameItsValueSelects) {
         }
         idleAt(2000);
         clickCentre(find<COnOffButton>(105, "COnOffButton"));
-        ASSERT_EQ(frame()->getNbViews(), kNumWindowViews + 6);
+        ASSERT_EQ(frame()->getNbViews(), kNumWindowViews + kNumOptionViews);
         gui->idle();
 
         const Composite expected(frame());
@@ -215,8 +217,8 @@ TEST_F(EditorTest, OptionPanelFoldsOutAndInKeepingTheValues) {
 
     clickCentre(arrow);
     EXPECT_EQ(arrow->getValue(), 1.0f);
-    ASSERT_EQ(frame()->getNbViews(), kNumWindowViews + 6);
-    expectViews(frame(), kOptionViews, 6, kNumWindowViews);
+    ASSERT_EQ(frame()->getNbViews(), kNumWindowViews + kNumOptionViews);
+    expectViews(frame(), kOptionViews, kNumOptionViews, kNumWindowViews);
     EXPECT_NE(columnPixels(), hidden);
     auto* input = find<CNButton>(kInput, "CNButton");
     EXPECT_EQ(input->getValue(), 0.75f);

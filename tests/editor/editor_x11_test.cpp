@@ -113,7 +113,7 @@ TEST_F(EditorInX11, ArrowClickShowsTheOptionButtonsOnScreenAsOffscreen) {
     offscreen->onMouseDown(CPoint(kArrowX, kArrowY), kLButton);
     offscreen->onMouseUp(CPoint(kArrowX, kArrowY), 0);
     reference.editor()->idle();
-    EXPECT_EQ(offscreen->getNbViews(), 27);
+    EXPECT_EQ(offscreen->getNbViews(), 28);
     EXPECT_EQ(differences(screen, *offscreen), 0);
 
     // And the buttons are what changed: with them hidden the column differs.

@@ -10,6 +10,7 @@
 
 #include "biquad.h"
 #include "noise.h"
+#include "parameter_mapping.h"
 #include "stereo_engine.h"
 
 namespace pelta_test {
@@ -72,18 +73,13 @@ inline Patch defaultPatch() { return Patch{}; }
 inline void apply(StereoEngine& e, const Patch& p, double rate) {
     setOversampling(e, p.oversampling);
     configureDetector(e, p.alpha ? 1 : 0, rate, p.attack, p.release, p.filterHz);
-    e.saturate = p.satDrive > 0;
-    for (ChannelProcessor& ch : e.channels) {
-        if (p.satDrive > 0) ch.satDrive = p.satDrive;
-        const double ceiling = dbToGain(p.ceilingDb);
-        ch.limiter.limitCeiling = ceiling;
-        ch.limiter.limitThreshold = ceiling * std::pow(10.0, -0.025);
-        ch.wetGain = dbToGain(p.makeupDb) * (1 - p.dry);
-        ch.dryGain = p.dry;
-        ch.inputGain = p.inputGain;
-        ch.limitPre = p.limiterPosition == 0;
-        ch.limitPost = p.limiterPosition == 1;
-    }
+    setSaturation(e, p.satDrive);
+    const double ceiling = dbToGain(p.ceilingDb);
+    setLimiter(e, ceiling, mapping::limiterThreshold(ceiling));
+    const mapping::MixGains gains = mapping::mixGains(dbToGain(p.makeupDb), p.dry);
+    setMix(e, gains.wet, gains.dry);
+    setInputGain(e, p.inputGain);
+    setLimiterPosition(e, p.limiterPosition == 0, p.limiterPosition == 1);
     setCurve(e, dbToGain(p.thresholdDb), p.knee, p.ratio);
     setMidScoop(e, dbToGain(p.midScoopDb), rate);
     setStereoMode(e, p.mode);

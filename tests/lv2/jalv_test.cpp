@@ -43,9 +43,10 @@ std::string windowName(Display* display, Window window) {
     return out;
 }
 
-// The editor's window: 672 x 504, without children, inside jalv's top-level window
-// titled "Pelta". Also gives that top-level window.
-bool findEditor(Display* display, Window window, Window top, Window& editor, Window& topLevel) {
+// The editor's window: 672 x 504 (or the size given), without children, inside
+// jalv's top-level window titled "Pelta". Also gives that top-level window.
+bool findEditor(Display* display, Window window, Window top, Window& editor, Window& topLevel, int width = 672,
+                int height = 504) {
     Window root, parent, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, window, &root, &parent, &children, &count)) return false;
@@ -59,13 +60,13 @@ bool findEditor(Display* display, Window window, Window top, Window& editor, Win
         Window r, p;
         XQueryTree(display, child, &r, &p, &grandChildren, &grandCount);
         if (grandChildren) XFree(grandChildren);
-        if (nextTop != 0 && grandCount == 0 && XGetWindowAttributes(display, child, &a) && a.width == 672 &&
-            a.height == 504 && a.map_state == IsViewable) {
+        if (nextTop != 0 && grandCount == 0 && XGetWindowAttributes(display, child, &a) && a.width == width &&
+            a.height == height && a.map_state == IsViewable) {
             editor = child;
             topLevel = nextTop;
             found = true;
         } else {
-            found = findEditor(display, child, nextTop, editor, topLevel);
+            found = findEditor(display, child, nextTop, editor, topLevel, width, height);
         }
     }
     if (children) XFree(children);
@@ -78,8 +79,9 @@ uint32_t screenPixel(XImage* image, int x, int y) { return static_cast<uint32_t>
 // rounding step in some channel.
 int differingPixels(XImage* image, CFrame* offscreen) {
     int differing = 0;
-    for (int y = 0; y < 504; ++y)
-        for (int x = 0; x < 672; ++x) {
+    const CRect size = offscreen->getImageSize();
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
             const uint32_t a = screenPixel(image, x, y);
             const uint32_t b = offscreen->pixelAt(x, y) & 0xFFFFFF;
             for (int shift = 0; shift < 24; shift += 8) {
@@ -106,6 +108,67 @@ void click(Display* display, Window editor, const layout::Rect& r) {
 
 void ignoreWrite(LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}
 
+// JACK's dummy server under a name of its own, for one jalv.
+class JackServer {
+public:
+    JackServer() : server(uniqueName()), dir(::testing::TempDir()) {
+        // No user zoom from this machine's settings.
+        environment = {"JACK_DEFAULT_SERVER=" + server, "JACK_NO_AUDIO_RESERVATION=1", "JACK_NO_START_SERVER=1",
+                       "LV2_PATH=" + std::string(PELTA_LV2_PATH), "LC_ALL=C",
+                       "XDG_CONFIG_HOME=" + dir + server + "-config"};
+    }
+    // False, with the reason in why, when the server does not come up.
+    bool start(std::string& why) {
+        jackd.start({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "44100", "-p", "256"}, environment,
+                    dir + server + "-jackd.log");
+        Child waiter;
+        waiter.start({"jack_wait", "-w", "-t", "10"}, environment, dir + server + "-wait.log");
+        if (waiter.wait(15000ms) == 0) return true;
+        why = "JACK's dummy server did not start:\n" + jackd.output();
+        return false;
+    }
+    std::string log(const char* what) const { return dir + server + "-" + what + ".log"; }
+
+    // One per server of the process, so that one still going down is never met.
+    static std::string uniqueName() {
+        static int count = 0;
+        return "pelta-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    }
+
+    const std::string server;
+    const std::string dir;
+    std::vector<std::string> environment;
+    Child jackd;
+};
+
+// The same editor offscreen, with the ports at their defaults, English
+// captions (jalv runs in the C locale) and silent meters, at a scale.
+void drawReference(PeltaLv2Ui& reference, double scale) {
+    PeltaGUI::setLanguageChoice(1.0f);
+    PeltaGUI::setUserZoom(0);
+    reference.setScaleFactor(scale);
+    ASSERT_TRUE(reference.open(nullptr));
+    for (int32_t i = 0; i < lv2port::kParameterPorts; ++i)
+        reference.portEvent(lv2port::parameterPort(i), static_cast<float>(ttl::portValue(i, kFactoryPrograms[0].values[i])));
+    reference.idle();
+}
+
+// The window's pixels against the offscreen drawing, until they agree or five
+// seconds pass; the pixels that still differ.
+int differenceFromReference(Display* display, Window editor, PeltaLv2Ui& reference) {
+    const CRect size = reference.editor().getFrame()->getImageSize();
+    int differing = -1;
+    waitFor([&] {
+        XImage* image = XGetImage(display, editor, 0, 0, static_cast<unsigned>(size.width()),
+                                  static_cast<unsigned>(size.height()), AllPlanes, ZPixmap);
+        if (!image) return false;
+        differing = differingPixels(image, reference.editor().getFrame());
+        XDestroyImage(image);
+        return differing == 0;
+    }, 5000ms);
+    return differing;
+}
+
 TEST(Jalv, ShowsTheEditorTakesAClickAndClosesCleanly) {
     ASSERT_HOST("jalv.gtk3", "jalv");
     ASSERT_HOST("jackd", "jackd2");
@@ -113,41 +176,20 @@ TEST(Jalv, ShowsTheEditorTakesAClickAndClosesCleanly) {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display: this test runs on Xvfb (Debian package xvfb)";
 
-    const std::string server = "pelta-test-" + std::to_string(getpid());
-    const std::string dir = ::testing::TempDir();
-    const std::vector<std::string> environment = {
-        "JACK_DEFAULT_SERVER=" + server, "JACK_NO_AUDIO_RESERVATION=1", "JACK_NO_START_SERVER=1",
-        "LV2_PATH=" + std::string(PELTA_LV2_PATH), "LC_ALL=C"};
-    Child jackd;
-    jackd.start({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "44100", "-p", "256"}, environment,
-                dir + server + "-jackd.log");
-    Child waiter;
-    waiter.start({"jack_wait", "-w", "-t", "10"}, environment, dir + server + "-wait.log");
-    ASSERT_EQ(waiter.wait(15000ms), 0) << "JACK's dummy server did not start:\n" << jackd.output();
+    JackServer jack;
+    std::string why;
+    ASSERT_TRUE(jack.start(why)) << why;
+    const std::vector<std::string>& environment = jack.environment;
 
     Child jalv;
-    jalv.start({"jalv.gtk3", "--print-controls", lv2port::kPluginUri}, environment, dir + server + "-jalv.log");
+    jalv.start({"jalv.gtk3", "--print-controls", lv2port::kPluginUri}, environment, jack.log("jalv"));
     Window editor = 0, topLevel = 0;
     ASSERT_TRUE(waitFor([&] { return findEditor(display, DefaultRootWindow(display), 0, editor, topLevel); }, 15000ms))
         << "no 672 x 504 editor inside a window titled Pelta:\n" << jalv.output();
 
-    // The same editor offscreen, with the ports at their defaults, English captions
-    // (jalv runs in the C locale) and silent meters.
-    PeltaGUI::setLanguageChoice(1.0f);
-    PeltaLv2Ui reference(ignoreWrite, nullptr, nullptr);
-    ASSERT_TRUE(reference.open(nullptr));
-    for (int32_t i = 0; i < lv2port::kParameterPorts; ++i)
-        reference.portEvent(lv2port::parameterPort(i), static_cast<float>(ttl::portValue(i, kFactoryPrograms[0].values[i])));
-    reference.idle();
-    int differing = -1;
-    waitFor([&] {
-        XImage* image = XGetImage(display, editor, 0, 0, 672, 504, AllPlanes, ZPixmap);
-        if (!image) return false;
-        differing = differingPixels(image, reference.editor().getFrame());
-        XDestroyImage(image);
-        return differing == 0;
-    }, 5000ms);
-    EXPECT_EQ(differing, 0) << "pixels of jalv's window unlike the offscreen drawing";
+    PeltaLv2Ui reference(ignoreWrite, nullptr, nullptr, nullptr);
+    drawReference(reference, 1);
+    EXPECT_EQ(differenceFromReference(display, editor, reference), 0) << "pixels of jalv's window unlike the offscreen drawing";
 
     // A click on the attack-mode lever puts it up (alpha) on screen.
     click(display, editor, layout::kAttackModeSwitch.rect);
@@ -166,7 +208,7 @@ TEST(Jalv, ShowsTheEditorTakesAClickAndClosesCleanly) {
     // port, and the meter output falls to the input level. jalv prints the output
     // ports as they change.
     Child metro;
-    metro.start({"jack_metro", "-n", "metro", "-b", "240", "-A", "0.05", "-D", "50"}, environment, dir + server + "-metro.log");
+    metro.start({"jack_metro", "-n", "metro", "-b", "240", "-A", "0.05", "-D", "50"}, environment, jack.log("metro"));
     ASSERT_TRUE(waitFor([&] {
         return hosts::run({"env", environment[0], "jack_connect", "metro:240_bpm", "Pelta:in_l"}).status == 0;
     }, 5000ms)) << metro.output();
@@ -188,6 +230,45 @@ TEST(Jalv, ShowsTheEditorTakesAClickAndClosesCleanly) {
     XSendEvent(display, topLevel, False, NoEventMask, &close);
     XFlush(display);
     EXPECT_EQ(jalv.wait(10000ms), 0) << jalv.output();
+    XCloseDisplay(display);
+}
+
+// jalv 1.6 passes no ui:scaleFactor; with GDK_SCALE=2 the editor takes the
+// screen's scale, tells jalv its size in GTK's units, and fills jalv's window
+// with the drawing at 2x.
+TEST(Jalv, AtGdkScaleTwoTheEditorFillsItsWindowDrawnAtTwice) {
+    ASSERT_HOST("jalv.gtk3", "jalv");
+    ASSERT_HOST("jackd", "jackd2");
+    ASSERT_HOST("jack_wait", "jackd2");
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no X display: this test runs on Xvfb (Debian package xvfb)";
+    JackServer jack;
+    std::string why;
+    ASSERT_TRUE(jack.start(why)) << why;
+    std::vector<std::string> environment = jack.environment;
+    environment.push_back("GDK_SCALE=2");
+    Child jalv;
+    jalv.start({"jalv.gtk3", lv2port::kPluginUri}, environment, jack.log("jalv-scaled"));
+    Window editor = 0, topLevel = 0;
+    ASSERT_TRUE(waitFor([&] {
+        return findEditor(display, DefaultRootWindow(display), 0, editor, topLevel, 1344, 1008);
+    }, 15000ms)) << "no 1344 x 1008 editor inside a window titled Pelta:\n" << jalv.output();
+
+    // The window that holds the editor is no larger than it: nothing is left blank.
+    Window root = 0, holder = 0, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(XQueryTree(display, editor, &root, &holder, &children, &count));
+    if (children) XFree(children);
+    XWindowAttributes around{};
+    ASSERT_TRUE(XGetWindowAttributes(display, holder, &around));
+    EXPECT_EQ(around.width, 1344);
+    EXPECT_EQ(around.height, 1008);
+
+    PeltaLv2Ui reference(ignoreWrite, nullptr, nullptr, nullptr);
+    drawReference(reference, 2);
+    EXPECT_EQ(differenceFromReference(display, editor, reference), 0)
+        << "pixels of jalv's window unlike the offscreen drawing at 2x";
+
     XCloseDisplay(display);
 }
 

@@ -1,9 +1,15 @@
 // The LV2 UI: port events move the controls, a click reaches the host's write
 // function inside touch, and the editor opens and closes in a real X11 parent
 // (on Xvfb) many times without leaking, surviving a parent destroyed first.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,7 +52,7 @@ void clickCentre(CFrame* frame, const layout::Rect& r) {
 TEST(Lv2Ui, PortEventsMoveControlsAndClicksWriteInsideTouch) {
     HostRecord host;
     const LV2UI_Touch touch{&host, recordTouch};
-    PeltaLv2Ui ui(recordWrite, &host, &touch);
+    PeltaLv2Ui ui(recordWrite, &host, &touch, nullptr);
     ASSERT_TRUE(ui.open(nullptr));
     ui.portEvent(lv2port::parameterPort(kAttackMode), 1);
     ui.portEvent(lv2port::parameterPort(kStereoMode), 5);
@@ -88,7 +94,7 @@ TEST(Lv2Ui, OpensAndClosesInARealParentWithoutLeaking) {
         XMapWindow(display, parent);
         XSync(display, False);
         {
-            PeltaLv2Ui ui(recordWrite, &host, nullptr);
+            PeltaLv2Ui ui(recordWrite, &host, nullptr, nullptr);
             ASSERT_TRUE(ui.open(reinterpret_cast<void*>(static_cast<uintptr_t>(parent))));
             ASSERT_NE(ui.widget(), 0u);
             for (int i = 0; i < 3; ++i) ui.idle();
@@ -104,6 +110,87 @@ TEST(Lv2Ui, OpensAndClosesInARealParentWithoutLeaking) {
     EXPECT_EQ(CView::getLiveCount(), viewsBefore);
     EXPECT_EQ(CBitmap::getLiveCount(), bitmapsBefore);
     XCloseDisplay(display);
+}
+
+// The built UI module as a host loads it: the host's ui:scaleFactor at
+// instantiate and through the options interface draws the window at that
+// scale, and ui:resize hears each new size.
+TEST(Lv2Ui, TheHostsScaleFactorSizesTheWindowAndIsAnnounced) {
+    // No user zoom from this machine's settings, no GTK scale.
+    ::setenv("XDG_CONFIG_HOME", "/nonexistent-pelta-test-folder", 1);
+    ::unsetenv("GDK_SCALE");
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no X display: this test runs on Xvfb (Debian package xvfb)";
+    void* module = dlopen(PELTA_LV2_UI_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    const auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(uint32_t)>(dlsym(module, "lv2ui_descriptor"));
+    ASSERT_NE(entry, nullptr);
+    const LV2UI_Descriptor* descriptor = entry(0);
+
+    static std::vector<std::string> uris;
+    uris.clear();
+    LV2_URID_Map map{nullptr, [](LV2_URID_Map_Handle, const char* uri) -> LV2_URID {
+                         for (size_t i = 0; i < uris.size(); ++i)
+                             if (uris[i] == uri) return static_cast<LV2_URID>(i + 1);
+                         uris.emplace_back(uri);
+                         return static_cast<LV2_URID>(uris.size());
+                     }};
+    std::vector<std::pair<int, int>> sizes;
+    LV2UI_Resize resize{&sizes, [](LV2UI_Feature_Handle handle, int width, int height) {
+                            static_cast<std::vector<std::pair<int, int>>*>(handle)->emplace_back(width, height);
+                            return 0;
+                        }};
+    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1400, 1100, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    const auto optionsOf = [&](const float& factor) {
+        return std::vector<LV2_Options_Option>{
+            {LV2_OPTIONS_INSTANCE, 0, map.map(nullptr, LV2_UI__scaleFactor), sizeof factor,
+             map.map(nullptr, LV2_ATOM__Float), &factor},
+            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    };
+    const float two = 2;
+    const auto options = optionsOf(two);
+    const LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))};
+    const LV2_Feature mapFeature{LV2_URID__map, &map};
+    const LV2_Feature resizeFeature{LV2_UI__resize, &resize};
+    const LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options.data())};
+    const LV2_Feature* features[] = {&parentFeature, &mapFeature, &resizeFeature, &optionsFeature, nullptr};
+    HostRecord host;
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle ui = descriptor->instantiate(descriptor, lv2port::kPluginUri, "", recordWrite, &host, &widget, features);
+    ASSERT_NE(ui, nullptr);
+    const auto childSize = [&] {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned count = 0;
+        XWindowAttributes attributes{};
+        if (XQueryTree(display, parent, &root, &up, &children, &count) && count == 1)
+            XGetWindowAttributes(display, children[0], &attributes);
+        if (children) XFree(children);
+        return std::make_pair(attributes.width, attributes.height);
+    };
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), std::make_pair(1344, 1008));
+    EXPECT_EQ(childSize(), std::make_pair(1344, 1008));
+
+    const auto* interface = static_cast<const LV2_Options_Interface*>(descriptor->extension_data(LV2_OPTIONS__interface));
+    ASSERT_NE(interface, nullptr);
+    const float oneAndAHalf = 1.5f;
+    EXPECT_EQ(interface->set(ui, optionsOf(oneAndAHalf).data()), static_cast<uint32_t>(LV2_OPTIONS_SUCCESS));
+    EXPECT_EQ(sizes.back(), std::make_pair(1008, 756));
+    EXPECT_EQ(childSize(), std::make_pair(1008, 756));
+    // The same window, which hosts hold as the UI's widget.
+    XWindowAttributes same{};
+    EXPECT_TRUE(XGetWindowAttributes(display, static_cast<Window>(reinterpret_cast<uintptr_t>(widget)), &same));
+    EXPECT_EQ(same.width, 1008);
+    const float nonsense = -3;
+    EXPECT_EQ(interface->set(ui, optionsOf(nonsense).data()), static_cast<uint32_t>(LV2_OPTIONS_ERR_BAD_VALUE));
+    EXPECT_EQ(childSize(), std::make_pair(1008, 756));
+
+    descriptor->cleanup(ui);
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+    dlclose(module);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "aeffect.h"
 #include "aeffguieditor.h"
 #include "cframe.h"
+#include "dice.h"
 #include "plugin.h"
 
 namespace {
@@ -39,17 +40,6 @@ intptr_t VST2_CALL host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, floa
     if (opcode == audioMasterGetCurrentProcessLevel) return hostProcessLevel.load();
     return 0;
 }
-
-// A small deterministic generator per thread, so that each run takes the same paths.
-struct Dice {
-    uint32_t state;
-    uint32_t next() {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    }
-    int32_t below(int32_t n) { return static_cast<int32_t>(next() % static_cast<uint32_t>(n)); }
-    float unit() { return static_cast<float>(next() & 0xffff) / 65535.0f; }
-};
 
 struct HostRun {
     AEffect* e;

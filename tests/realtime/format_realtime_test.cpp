@@ -20,6 +20,7 @@
 
 #include "aeffect.h"
 #include "allocation_counter.h"
+#include "clap_plugin.h"
 #include "effect.h"
 #include "host_objects.h"
 #include "lv2_plugin.h"
@@ -251,6 +252,86 @@ struct Lv2Host {
 TEST_F(RealtimeHost, Lv2) {
     Lv2Host host;
     expectRealtimeSafe("LV2", measure(host));
+}
+
+// CLAP: every change arrives as events of process(), one to three per parameter
+// (the program change among them) at random frames, sorted by time as hosts
+// send them, with values anywhere in the parameter's range and a little past
+// it; the host switches the render mode between blocks, on its main thread.
+struct ClapHost {
+    static const void* CLAP_ABI noExtension(const clap::host*, const char*) { return nullptr; }
+    static void CLAP_ABI request(const clap::host*) {}
+    static uint32_t CLAP_ABI count(const clap::input_events* list) {
+        return static_cast<uint32_t>(static_cast<ClapHost*>(list->ctx)->events.size());
+    }
+    static const clap::event_header* CLAP_ABI get(const clap::input_events* list, uint32_t index) {
+        return &static_cast<ClapHost*>(list->ctx)->events[index].header;
+    }
+    static bool CLAP_ABI push(const clap::output_events*, const clap::event_header*) { return true; }
+
+    clap::host host{clap::VERSION_DECLARED, this, "realtime test", "", "", "1", noExtension, request, request,
+                    request};
+    std::unique_ptr<pelta_clap::Plugin> plugin = std::make_unique<pelta_clap::Plugin>(&host);
+    const clap::plugin* object = plugin->object();
+    const clap::plugin_render* render =
+        static_cast<const clap::plugin_render*>(object->get_extension(object, clap::EXT_RENDER));
+    Signal signal;
+    std::vector<clap::event_param_value> events;
+    clap::input_events in{this, count, get};
+    clap::output_events out{this, push};
+    bool offline = false;
+
+    ClapHost() {
+        events.reserve(3 * pelta_clap::kParamCount);
+        object->init(object);
+        object->activate(object, 48000, 1, kFrames);
+        object->start_processing(object);
+    }
+    ~ClapHost() {
+        object->stop_processing(object);
+        object->deactivate(object);
+    }
+    void prepare(int n, std::mt19937& random) {
+        signal.fill(n);
+        events.clear();
+        for (uint32_t number = 0; number < pelta_clap::kParamCount; ++number) {
+            const bool program = number == static_cast<uint32_t>(kNumRealParameters);
+            if (!chosen(random, program ? 0.05 : 0.3)) continue;
+            clap::param_info info{};
+            static_cast<const clap::plugin_params*>(object->get_extension(object, clap::EXT_PARAMS))
+                ->get_info(object, number, &info);
+            const double span = info.max_value - info.min_value;
+            for (int p = std::uniform_int_distribution<int>(1, 3)(random); p > 0; --p) {
+                clap::event_param_value e{};
+                e.header = {sizeof e, std::uniform_int_distribution<uint32_t>(0, kFrames - 1)(random),
+                            clap::CORE_EVENT_SPACE_ID, clap::EVENT_PARAM_VALUE, 0};
+                e.param_id = info.id;
+                e.note_id = -1;
+                e.port_index = -1;
+                e.channel = -1;
+                e.key = -1;
+                e.value = info.min_value + span * std::uniform_real_distribution<double>(-0.05, 1.05)(random);
+                events.push_back(e);
+            }
+        }
+        std::stable_sort(events.begin(), events.end(),
+                         [](const auto& a, const auto& b) { return a.header.time < b.header.time; });
+        if (chosen(random, 0.25)) {
+            offline = !offline;
+            render->set(object, offline ? clap::RENDER_OFFLINE : clap::RENDER_REALTIME);
+        }
+    }
+    void audioThreadCalls() {
+        float* channels[] = {signal.left.data(), signal.right.data()};
+        clap::audio_buffer buffer{channels, nullptr, 2, 0, 0};
+        clap::process p{-1, kFrames, nullptr, &buffer, &buffer, 1, 1, &in, &out};
+        object->process(object, &p);
+    }
+};
+
+TEST_F(RealtimeHost, Clap) {
+    ClapHost host;
+    expectRealtimeSafe("CLAP", measure(host));
 }
 
 }  // namespace

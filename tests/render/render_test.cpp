@@ -236,6 +236,26 @@ TEST_F(RenderTest, FailuresExitNonZeroWithAMessageAndLeaveNoOutput) {
     }
 }
 
+TEST_F(RenderTest, ScreenshotScaleIsANumberFromOneToFourAndTellsTheCost) {
+    const std::string shot = (dir / "s.png").string();
+    const Outcome scaled = render({"--screenshot", shot, "--scale", "2", "--english"});
+    EXPECT_EQ(scaled.status, 0) << scaled.output;
+    EXPECT_NE(scaled.output.find("scale 2: 1344 x 1008, opened and drawn in "), std::string::npos) << scaled.output;
+    EXPECT_TRUE(fs::exists(shot));
+    const std::vector<std::pair<std::vector<std::string>, std::string>> usage = {
+        {{"--screenshot", shot, "--scale", "0.5"}, "--scale expects a number from 1 to 4, not '0.5'"},
+        {{"--screenshot", shot, "--scale", "2x"}, "--scale expects a number from 1 to 4, not '2x'"},
+        {{"--screenshot", shot, "--scale", "nan"}, "--scale expects a number from 1 to 4, not 'nan'"},
+        {{"--demo", (dir / "d.wav").string(), "--scale", "2"}, "--scale sets the screen scale of --screenshot"},
+    };
+    for (const auto& [arguments, message] : usage) {
+        SCOPED_TRACE(message);
+        const Outcome outcome = render(arguments);
+        EXPECT_EQ(outcome.status, 2) << outcome.output;
+        EXPECT_NE(outcome.output.find(message), std::string::npos) << outcome.output;
+    }
+}
+
 TEST_F(RenderTest, SetTakesDisplayedValuesAndThePluginThenDisplaysThem) {
     const std::vector<std::pair<std::string, std::string>> settings = {
         {"Thresh.", "-18"},  {"St.mode", "M/S"}, {"Oversmpl", "4x"},  {"Filter", "Off"}, {"Ratio", "inf"},

@@ -18,7 +18,7 @@ cleanup() {
   rm -f "$ready"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$ready" 2>/dev/null &
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 2560x1600x24 3>"$ready" 2>/dev/null &
 server=$!
 for _ in $(seq 100); do
   [ -s "$ready" ] && break

@@ -69,9 +69,10 @@ TEST(Assets, EveryEmbeddedAssetIsFoundByNumberWithItsSize) {
         {104, 140, 11139, false}, {105, 30, 60, true}, {106, 88, 616, true}, {107, 88, 352, true},
         {108, 28, 56, true}, {109, 10, 28, true}, {110, 136, 70, true}, {111, 136, 42, true},
         {112, 136, 42, true}, {113, 136, 28, true}, {114, 136, 28, true}, {115, 136, 28, true},
+        {116, 136, 112, true},
     };
     if (toolkit::embeddedAssetCount == 0) GTEST_SKIP() << "this build embeds no assets";
-    EXPECT_EQ(toolkit::embeddedAssetCount, 16u);
+    EXPECT_EQ(toolkit::embeddedAssetCount, 17u);
     for (const Expected& e : table) {
         SCOPED_TRACE(e.id);
         const toolkit::Asset* asset = toolkit::findAsset(e.id);
@@ -86,7 +87,7 @@ TEST(Assets, EveryEmbeddedAssetIsFoundByNumberWithItsSize) {
         bitmap->forget();
     }
     EXPECT_EQ(toolkit::findAsset(99), nullptr);
-    EXPECT_EQ(toolkit::findAsset(116), nullptr);
+    EXPECT_EQ(toolkit::findAsset(117), nullptr);
 }
 
 TEST(Assets, AMissingAssetGivesAnEmptyBitmapThatDrawsNothing) {

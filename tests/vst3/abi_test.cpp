@@ -46,6 +46,8 @@ TEST(Vst3Abi, InterfaceIdsAreThePublishedOnes) {
          {0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0}},
         {"IPlugView", IPlugView::iid, {0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29}},
         {"IPlugFrame", IPlugFrame::iid, {0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3}},
+        {"IPlugViewContentScaleSupport", IPlugViewContentScaleSupport::iid,
+         {0x65ED9690, 0x8AC44525, 0x8AADEF7A, 0x72EA703F}},
         {"IRunLoop", linux_ui::IRunLoop::iid, {0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389}},
         {"IEventHandler", linux_ui::IEventHandler::iid, {0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983}},
         {"ITimerHandler", linux_ui::ITimerHandler::iid, {0x10BDD94F, 0x41424774, 0x821FAD8F, 0xECA72CA9}},

@@ -33,6 +33,10 @@ using namespace vst3;
 class HostFrame final : public IPlugFrame, public linux_ui::IRunLoop {
 public:
     std::vector<linux_ui::ITimerHandler*> timers;
+    // Whether resizeView gives the view its size (calling onSize at once, as
+    // Ardour does), and the sizes asked for.
+    bool resizes = false;
+    std::vector<std::pair<int32, int32>> asked;
 
     tresult VST3_API queryInterface(const TUID iid, void** obj) override {
         *obj = nullptr;
@@ -44,7 +48,11 @@ public:
     }
     uint32 VST3_API addRef() override { return 1; }
     uint32 VST3_API release() override { return 1; }
-    tresult VST3_API resizeView(IPlugView*, ViewRect*) override { return kResultFalse; }
+    tresult VST3_API resizeView(IPlugView* view, ViewRect* size) override {
+        asked.emplace_back(size->right - size->left, size->bottom - size->top);
+        if (!resizes) return kResultFalse;
+        return view->onSize(size);
+    }
     tresult VST3_API registerEventHandler(linux_ui::IEventHandler*, FileDescriptor) override { return kResultFalse; }
     tresult VST3_API unregisterEventHandler(linux_ui::IEventHandler*) override { return kResultFalse; }
     tresult VST3_API registerTimer(linux_ui::ITimerHandler* handler, TimerInterval ms) override {
@@ -97,6 +105,7 @@ protected:
         ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor)) << "no XTest extension";
         parent = newParent();
         PeltaGUI::setLanguageChoice(1.0f);
+        PeltaGUI::setUserZoom(0);
         effect = new pelta3::Effect;
         effect->initialize(nullptr);
         effect->setComponentHandler(&handler);
@@ -111,21 +120,10 @@ protected:
         XCloseDisplay(display);
     }
 
-    Window newParent() {
-        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 672, 504, 0, 0, 0);
-        XMapRaised(display, window);
-        XSync(display, False);
-        return window;
-    }
+    Window newParent() { return x11_test::newParentWindow(display); }
     void* handle(Window window) { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
 
-    unsigned childrenOf(Window window) {
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, window, &root, &up, &children, &count)) return 0;
-        if (children) XFree(children);
-        return count;
-    }
+    unsigned childrenOf(Window window) { return x11_test::childCount(display, window); }
 
     void click(int x, int y) { x11_test::click(display, parent, x, y); }
 
@@ -186,6 +184,55 @@ TEST_F(Vst3Editor, AClickReachesTheHostAsAnEdit) {
 
     EXPECT_EQ(view->removed(), kResultOk);
     EXPECT_TRUE(frame.timers.empty());
+    view->setFrame(nullptr);
+    view->release();
+}
+
+// The host's content scale: the window drawn at it, its new size asked of
+// the frame, and a refused size leaving the window as it was.
+TEST_F(Vst3Editor, TheContentScaleDrawsTheWindowAtItUnlessTheHostKeepsItsSize) {
+    IPlugView* view = effect->createView(kEditorViewType);
+    ASSERT_NE(view, nullptr);
+    void* support = nullptr;
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid.tuid(), &support), kResultOk);
+    auto* scaling = static_cast<IPlugViewContentScaleSupport*>(support);
+    const auto childSize = [&] {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned count = 0;
+        XWindowAttributes attributes{};
+        if (XQueryTree(display, parent, &root, &up, &children, &count) && count == 1)
+            XGetWindowAttributes(display, children[0], &attributes);
+        if (children) XFree(children);
+        return std::make_pair(attributes.width, attributes.height);
+    };
+    const auto viewSize = [&] {
+        ViewRect size{};
+        view->getSize(&size);
+        return std::make_pair(size.right - size.left, size.bottom - size.top);
+    };
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    EXPECT_EQ(scaling->setContentScaleFactor(0), kInvalidArgument);
+    EXPECT_EQ(scaling->setContentScaleFactor(2), kResultTrue);
+    EXPECT_TRUE(frame.asked.empty()) << "before attached the size is only answered";
+    EXPECT_EQ(viewSize(), std::make_pair(1344, 1008));
+    ASSERT_EQ(view->attached(handle(parent), kPlatformTypeX11EmbedWindowID), kResultOk);
+    EXPECT_EQ(childSize(), std::make_pair(1344, 1008));
+
+    frame.resizes = true;
+    EXPECT_EQ(scaling->setContentScaleFactor(1.5f), kResultTrue);
+    ASSERT_EQ(frame.asked.size(), 1u);
+    EXPECT_EQ(frame.asked[0], std::make_pair(1008, 756));
+    EXPECT_EQ(viewSize(), std::make_pair(1008, 756));
+    EXPECT_EQ(childSize(), std::make_pair(1008, 756));
+
+    frame.resizes = false;
+    EXPECT_EQ(scaling->setContentScaleFactor(2), kResultFalse);
+    EXPECT_EQ(viewSize(), std::make_pair(1008, 756));
+    EXPECT_EQ(childSize(), std::make_pair(1008, 756));
+    EXPECT_EQ(effect->editor().getFrame()->getScale(), 1.5);
+
+    scaling->release();
+    EXPECT_EQ(view->removed(), kResultOk);
     view->setFrame(nullptr);
     view->release();
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -215,9 +216,9 @@ TEST(Vst3Parameters, ListStepsReachTheirEntries) {
 
 TEST(Vst3Parameters, ProgramChangeAndProgramList) {
     EffectPtr effect = makeEffect();
-    EXPECT_EQ(effect->getParameterCount(), 20);
+    EXPECT_EQ(effect->getParameterCount(), kNumRealParameters + 1);
     vst3::ParameterInfo info{};
-    ASSERT_EQ(effect->getParameterInfo(19, &info), kResultOk);
+    ASSERT_EQ(effect->getParameterInfo(kNumRealParameters, &info), kResultOk);
     EXPECT_EQ(info.id, pelta3::kProgramParamId);
     EXPECT_EQ(info.stepCount, 15);
     EXPECT_TRUE(info.flags & vst3::ParameterInfo::kIsProgramChange);
@@ -305,70 +306,119 @@ TEST(Vst3BadInput, AnyCallInAnyOrderIsHarmless) {
     EXPECT_EQ(effect->terminate(), kResultOk);
 }
 
-// The host's component handler, noting each restart request and its thread.
-class RestartLog final : public HostObject<IComponentHandler> {
+// The host's component handler, noting each call and its thread.
+class HandlerLog final : public HostObject<IComponentHandler> {
 public:
-    tresult VST3_API beginEdit(ParamID) override { return kResultOk; }
-    tresult VST3_API performEdit(ParamID, ParamValue) override { return kResultOk; }
-    tresult VST3_API endEdit(ParamID) override { return kResultOk; }
-    tresult VST3_API restartComponent(int32 flags) override {
-        calls.push_back({flags, std::this_thread::get_id()});
-        return kResultOk;
-    }
+    enum Kind { kBegin, kPerform, kEnd, kRestart };
     struct Call {
-        int32 flags;
+        Kind kind;
+        ParamID id;
+        ParamValue value;
         std::thread::id thread;
     };
+    tresult VST3_API beginEdit(ParamID id) override { return note(kBegin, id, 0); }
+    tresult VST3_API performEdit(ParamID id, ParamValue value) override { return note(kPerform, id, value); }
+    tresult VST3_API endEdit(ParamID id) override { return note(kEnd, id, 0); }
+    tresult VST3_API restartComponent(int32 flags) override { return note(kRestart, ParamID(flags), 0); }
+    std::vector<Call> take() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return std::move(calls);
+    }
+
+private:
+    tresult note(Kind kind, ParamID id, ParamValue value) {
+        std::lock_guard<std::mutex> hold(mutex);
+        calls.push_back({kind, id, value, std::this_thread::get_id()});
+        return kResultOk;
+    }
+    std::mutex mutex;
     std::vector<Call> calls;
 };
 
-// Values the host did not set itself (a program, a restored state) are announced
-// with kParamValuesChanged by the view's timer (called here on the test's main
-// thread, the user-interface thread), once per change, also when the change came
-// in process() on the audio thread; never inside the host's own call.
+double programValue(int32_t program) { return static_cast<double>(program) / (kNumPrograms - 1); }
+
+std::vector<double> hostValues(Effect& effect) {
+    std::vector<double> values;
+    for (ParamID id = 0; id < ParamID(pelta3::kNumRealParameters); ++id) values.push_back(effect.getParamNormalized(id));
+    return values;
+}
+
+// Values the host did not set itself reach it once per change, on the
+// user-interface thread (this test's main thread), never from the audio thread.
+// A program chosen through the controller is told inside that call, as an edit
+// of each value it changed (a restart request there deadlocks Ardour 7.3); what
+// the host has not been told of that way (a program chosen in process(), a
+// restored state) is announced with kParamValuesChanged by the view's timer.
 TEST(Vst3Notifications, ProgramsAndStatesAreAnnouncedOnceOnTheUserInterfaceThread) {
     EffectPtr effect = makeEffect();
-    RestartLog log;
+    HandlerLog log;
     effect->setComponentHandler(&log);
-    const auto expectAnnounced = [&](size_t times, const char* what) {
-        ASSERT_TRUE(log.calls.empty()) << what << ": announced inside the host's call";
+    const auto expectNothingMore = [&](const char* what) {
         effect->announceChangedValues();
         effect->announceChangedValues();
-        ASSERT_EQ(log.calls.size(), times) << what;
-        for (const RestartLog::Call& call : log.calls) {
-            EXPECT_EQ(call.flags, kParamValuesChanged) << what;
-            EXPECT_EQ(call.thread, std::this_thread::get_id()) << what;
-        }
-        log.calls.clear();
+        EXPECT_TRUE(log.take().empty()) << what;
     };
-    const auto programValue = [](int32_t program) { return static_cast<double>(program) / (kNumPrograms - 1); };
+    // Edits of exactly the IDs whose values differ from `before` (every ID when
+    // `before` is empty), each as begin, perform with the new value, end.
+    const auto expectEdits = [&](const std::vector<double>& before, const char* what) {
+        const std::vector<double> now = hostValues(*effect);
+        const std::vector<HandlerLog::Call> calls = log.take();
+        size_t next = 0;
+        for (ParamID id = 0; id < ParamID(now.size()); ++id) {
+            if (!before.empty() && before[id] == now[id]) continue;
+            ASSERT_LE(next + 3, calls.size()) << what << ": no edit of " << id;
+            const HandlerLog::Kind kinds[3] = {HandlerLog::kBegin, HandlerLog::kPerform, HandlerLog::kEnd};
+            for (int32_t k = 0; k < 3; ++k) {
+                const HandlerLog::Call& call = calls[next++];
+                EXPECT_EQ(call.kind, kinds[k]) << what << ", ID " << id;
+                EXPECT_EQ(call.id, id) << what;
+                EXPECT_EQ(call.thread, std::this_thread::get_id()) << what;
+                if (call.kind == HandlerLog::kPerform) {
+                    EXPECT_EQ(call.value, now[id]) << what << ", ID " << id;
+                }
+            }
+        }
+        EXPECT_EQ(next, calls.size()) << what << ": calls beyond one edit per changed value";
+        expectNothingMore(what);
+    };
+    const auto expectRestart = [&](const char* what) {
+        EXPECT_TRUE(log.take().empty()) << what << ": told inside the host's call";
+        effect->announceChangedValues();
+        effect->announceChangedValues();
+        const std::vector<HandlerLog::Call> calls = log.take();
+        ASSERT_EQ(calls.size(), 1u) << what;
+        EXPECT_EQ(calls[0].kind, HandlerLog::kRestart) << what;
+        EXPECT_EQ(calls[0].id, ParamID(kParamValuesChanged)) << what;
+        EXPECT_EQ(calls[0].thread, std::this_thread::get_id()) << what;
+    };
 
+    std::vector<double> before = hostValues(*effect);
     effect->setParamNormalized(pelta3::kProgramParamId, programValue(1));
-    expectAnnounced(1, "a program chosen through the controller");
+    expectEdits(before, "a program chosen through the controller");
     effect->setParamNormalized(pelta3::kProgramParamId, programValue(1));
-    expectAnnounced(0, "the same program again");
+    expectNothingMore("the same program again");
 
-    // As Ardour chooses a program: a change in process(), then the same value
-    // through the controller.
+    // A change in process() first, then the same value through the controller
+    // (hosts do both, in either order).
     ParameterChanges changes;
     changes.append(ParameterQueue(pelta3::kProgramParamId, {{0, programValue(4)}}));
     std::thread([&] {
         processBlock(*effect, 64, &changes);
-        EXPECT_TRUE(log.calls.empty()) << "announced on the audio thread";
+        EXPECT_TRUE(log.take().empty()) << "told on the audio thread";
     }).join();
     EXPECT_DOUBLE_EQ(effect->getParamNormalized(pelta3::kProgramParamId), programValue(4));
     effect->setParamNormalized(pelta3::kProgramParamId, programValue(4));
-    expectAnnounced(1, "the program change in process(), then the controller's value");
+    expectEdits({}, "the program change in process(), then the controller's value");
 
     // A change in process() alone.
     changes.clear();
     changes.append(ParameterQueue(pelta3::kProgramParamId, {{10, programValue(7)}}));
     std::thread([&] { processBlock(*effect, 64, &changes); }).join();
-    expectAnnounced(1, "a program change in process() alone");
+    expectRestart("a program change in process() alone");
 
     // A parameter the host sets itself needs no announcement.
     effect->setParamNormalized(2, 0.25);
-    expectAnnounced(0, "a parameter set by the host");
+    expectNothingMore("a parameter set by the host");
 
     EffectPtr other = makeEffect();
     other->setParamNormalized(pelta3::kProgramParamId, programValue(9));
@@ -376,11 +426,68 @@ TEST(Vst3Notifications, ProgramsAndStatesAreAnnouncedOnceOnTheUserInterfaceThrea
     MemoryStream stream;
     stream.bytes = ninth;
     EXPECT_EQ(effect->setState(&stream), kResultOk);
-    expectAnnounced(1, "a restored state");
+    expectRestart("a restored state");
     MemoryStream same;
     same.bytes = ninth;
     EXPECT_EQ(effect->setComponentState(&same), kResultOk);
-    expectAnnounced(0, "the component's own state handed to the controller");
+    expectNothingMore("the component's own state handed to the controller");
+    effect->setComponentHandler(nullptr);
+}
+
+// Ardour 7.3 keeps each edit as a single-precision plain value and sends it back,
+// through process() and setParamNormalized: the program's values stay exact, and
+// the host's next real change still applies.
+TEST(Vst3Notifications, TheHostsRoundedEchoOfAnEditChangesNothing) {
+    for (int32_t program = 1; program < kNumPrograms; ++program) {
+        EffectPtr effect = makeEffect();
+        HandlerLog log;
+        effect->setComponentHandler(&log);
+        effect->setParamNormalized(pelta3::kProgramParamId, programValue(program));
+        const std::vector<uint8_t> exact = stateOf(*effect);
+        ParameterChanges echoes;
+        std::vector<std::pair<ParamID, double>> echoed;
+        for (const HandlerLog::Call& call : log.take()) {
+            if (call.kind != HandlerLog::kPerform) continue;
+            const float plain = static_cast<float>(effect->normalizedParamToPlain(call.id, call.value));
+            const double echo = static_cast<float>(effect->plainParamToNormalized(call.id, plain));
+            echoes.append(ParameterQueue(call.id, {{0, echo}}));
+            echoed.emplace_back(call.id, echo);
+        }
+        ASSERT_FALSE(echoed.empty()) << "program " << program;
+        for (const auto& [id, echo] : echoed) effect->setParamNormalized(id, echo);
+        processBlock(*effect, 64, &echoes);
+        for (const auto& [id, echo] : echoed) effect->setParamNormalized(id, echo);
+        EXPECT_EQ(stateOf(*effect), exact) << "program " << program;
+
+        const ParamID id = echoed.front().first;
+        const double moved = effect->getParamNormalized(id) < 0.5 ? 0.75 : 0.25;
+        effect->setParamNormalized(id, moved);
+        EXPECT_NE(stateOf(*effect), exact) << "program " << program << ": a change after the echo";
+        effect->setComponentHandler(nullptr);
+    }
+
+    // An awaited echo no longer counts once the value moved another way (here a
+    // restored state): the host's value applies.
+    EffectPtr effect = makeEffect();
+    HandlerLog log;
+    effect->setComponentHandler(&log);
+    effect->setParamNormalized(pelta3::kProgramParamId, programValue(1));
+    EffectPtr other = makeEffect();
+    other->setParamNormalized(pelta3::kProgramParamId, programValue(9));
+    MemoryStream ninth;
+    ninth.bytes = stateOf(*other);
+    ASSERT_EQ(effect->setState(&ninth), kResultOk);
+    size_t applied = 0;
+    for (const HandlerLog::Call& call : log.take()) {
+        if (call.kind != HandlerLog::kPerform || other->getParamNormalized(call.id) == call.value) continue;
+        const float plain = static_cast<float>(effect->normalizedParamToPlain(call.id, call.value));
+        const double echo = static_cast<float>(effect->plainParamToNormalized(call.id, plain));
+        effect->setParamNormalized(call.id, echo);
+        EXPECT_EQ(static_cast<float>(effect->normalizedParamToPlain(call.id, effect->getParamNormalized(call.id))), plain)
+            << "ID " << call.id;
+        ++applied;
+    }
+    EXPECT_GT(applied, 0u);
     effect->setComponentHandler(nullptr);
 }
 

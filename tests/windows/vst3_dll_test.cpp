@@ -13,7 +13,7 @@
 
 #include "host_objects.h"
 #include "reference_render.h"
-#include "test_host.h"
+#include "vst2_dll_render.h"
 #include "vst3_abi.h"
 
 namespace {
@@ -122,22 +122,11 @@ TEST_F(Vst3Dll, OffersOneDynamicsEffect) {
     EXPECT_STREQ(hex, "50454C33A1C64D2B8E5F1D073B92C6E4");
 }
 
-// Each test case runs in a process of its own, so both DLLs start from the same
-// noise seeds.
 void expectRendersAsTheVst2Dll(IPluginFactory* factory, bool offline) {
-    HMODULE vst2 = LoadLibraryA(PELTA_VST2_DLL);
-    ASSERT_NE(vst2, nullptr);
-    const auto entry = reinterpret_cast<PluginEntryProc>(reinterpret_cast<void*>(GetProcAddress(vst2, "VSTPluginMain")));
-    ASSERT_NE(entry, nullptr);
-    testHost() = TestHost{};
-    testHost().processLevel = offline ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
-    AEffect* effect = entry(testHostCallback);
-    ASSERT_NE(effect, nullptr);
-    const std::vector<float> expected = reference::render(effect, offline);
-    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+    const std::vector<float> expected = vst2DllRender(PELTA_VST2_DLL, offline);
+    ASSERT_FALSE(expected.empty());
     Instance instance(factory);
     EXPECT_TRUE(instance.render(offline) == expected);
-    FreeLibrary(vst2);
 }
 
 TEST_F(Vst3Dll, RendersAsTheVst2DllDoes) { expectRendersAsTheVst2Dll(factory, false); }

@@ -2,6 +2,8 @@
 // composited with OVER, text through cairo's font selection (fontconfig).
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "offscreen/offscreen_image.h"
@@ -13,11 +15,21 @@ namespace {
 struct FontFace {
     const char* family;
     double size;
+    cairo_font_weight_t weight;
 };
 
-// The font table has one entry: 6, Arial 9, drawn with its metric-compatible
-// free face.
-FontFace fontFace(CFontId) { return {"Liberation Sans", 9.0}; }
+// Arial drawn with its metric-compatible free face: 6 is Arial 9, the caption
+// fonts bold.
+FontFace fontFace(CFontId font) {
+    switch (font) {
+    case kCaptionFont:
+        return {"Liberation Sans", 13.5, CAIRO_FONT_WEIGHT_BOLD};
+    case kSwitchCaptionFont:
+        return {"Liberation Sans", 12.0, CAIRO_FONT_WEIGHT_BOLD};
+    default:
+        return {"Liberation Sans", 9.0, CAIRO_FONT_WEIGHT_NORMAL};
+    }
+}
 
 void setColor(cairo_t* cr, const CColor& c) {
     cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
@@ -25,8 +37,8 @@ void setColor(cairo_t* cr, const CColor& c) {
 
 class CairoDrawContext final : public CDrawContext {
 public:
-    CairoDrawContext(cairo_surface_t* surface, int32_t width, int32_t height)
-        : surface(surface), cr(cairo_create(surface)), bounds(0, 0, width, height) {}
+    CairoDrawContext(cairo_surface_t* surface, int32_t width, int32_t height, double scale)
+        : surface(surface), cr(cairo_create(surface)), bounds(0, 0, width, height), scale(scale) {}
     ~CairoDrawContext() override {
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
@@ -36,6 +48,8 @@ public:
 
     bool ok() const { return cairo_status(cr) == CAIRO_STATUS_SUCCESS; }
 
+    double getScale() const override { return scale; }
+
     void drawImage(const uint32_t* pixels, int32_t width, int32_t height, const CRect& dest,
                    const CPoint& source) override {
         if (!pixels || width <= 0 || height <= 0 || dest.isEmpty()) return;
@@ -43,10 +57,12 @@ public:
         auto* bytes = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels));
         cairo_surface_t* image =
             cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32, width, height, width * 4);
+        const CRect to = toImage(dest, scale);
+        const CPoint from(toImage(source.x, scale), toImage(source.y, scale));
         cairo_save(cr);
-        cairo_rectangle(cr, dest.left, dest.top, dest.width(), dest.height());
+        cairo_rectangle(cr, to.left, to.top, to.width(), to.height());
         cairo_clip(cr);
-        cairo_set_source_surface(cr, image, dest.left - source.x, dest.top - source.y);
+        cairo_set_source_surface(cr, image, to.left - from.x, to.top - from.y);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_paint(cr);
         cairo_restore(cr);
@@ -54,7 +70,8 @@ public:
         cairo_surface_flush(surface);
     }
 
-    void fillRect(const CRect& rect, const CColor& color) override {
+    void fillRect(const CRect& area, const CColor& color) override {
+        const CRect rect = toImage(area, scale);
         cairo_save(cr);
         cairo_set_operator(cr, color.alpha == 255 ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
         setColor(cr, color);
@@ -64,12 +81,15 @@ public:
         cairo_surface_flush(surface);
     }
 
-    void frameRect(const CRect& rect, const CColor& color) override {
-        if (rect.isEmpty() || color.alpha == 0) return;
+    void frameRect(const CRect& area, const CColor& color) override {
+        if (area.isEmpty() || color.alpha == 0) return;
+        const CRect rect = toImage(area, scale);
+        // A line of one window pixel, whole image pixels wide.
+        const double line = std::max(1L, std::lround(scale));
         cairo_save(cr);
         setColor(cr, color);
-        cairo_set_line_width(cr, 1);
-        cairo_rectangle(cr, rect.left + 0.5, rect.top + 0.5, rect.width() - 1, rect.height() - 1);
+        cairo_set_line_width(cr, line);
+        cairo_rectangle(cr, rect.left + line / 2, rect.top + line / 2, rect.width() - line, rect.height() - line);
         cairo_stroke(cr);
         cairo_restore(cr);
         cairo_surface_flush(surface);
@@ -79,10 +99,13 @@ public:
                     const CColor& color) override {
         if (!text || !*text || rect.isEmpty()) return;
         const FontFace face = fontFace(font);
+        const CRect clip = toImage(rect, scale);
         cairo_save(cr);
-        cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
+        cairo_rectangle(cr, clip.left, clip.top, clip.width(), clip.height());
         cairo_clip(cr);
-        cairo_select_font_face(cr, face.family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        // The glyphs are laid out in window pixels and drawn at the image's resolution.
+        cairo_scale(cr, scale, scale);
+        cairo_select_font_face(cr, face.family, CAIRO_FONT_SLANT_NORMAL, face.weight);
         cairo_set_font_size(cr, face.size);
         cairo_font_extents_t fontExtents;
         cairo_font_extents(cr, &fontExtents);
@@ -103,7 +126,7 @@ public:
     }
 
     void setClipRect(const CRect& rect) override {
-        const CRect clip = rect.intersection(bounds);
+        const CRect clip = toImage(rect, scale).intersection(bounds);
         cairo_reset_clip(cr);
         cairo_rectangle(cr, clip.left, clip.top, clip.width(), clip.height());
         cairo_clip(cr);
@@ -113,19 +136,20 @@ private:
     cairo_surface_t* surface;
     cairo_t* cr;
     CRect bounds;
+    double scale;
 };
 
 }  // namespace
 
-std::unique_ptr<CDrawContext> createDrawContext(uint32_t* pixels, int32_t width, int32_t height) {
-    if (!pixels || width <= 0 || height <= 0) return nullptr;
+std::unique_ptr<CDrawContext> createDrawContext(uint32_t* pixels, int32_t width, int32_t height, double scale) {
+    if (!pixels || width <= 0 || height <= 0 || !(scale > 0)) return nullptr;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, width * 4);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    auto context = std::make_unique<CairoDrawContext>(surface, width, height);
+    auto context = std::make_unique<CairoDrawContext>(surface, width, height, scale);
     if (!context->ok()) return nullptr;
     return context;
 }

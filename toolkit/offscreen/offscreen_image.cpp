@@ -2,17 +2,27 @@
 // context draws into, written out through libpng for screenshots.
 #include <png.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "offscreen/offscreen_image.h"
 
 namespace toolkit {
 
-OffscreenImage::OffscreenImage(int32_t width, int32_t height)
+OffscreenImage::OffscreenImage(int32_t width, int32_t height, double scale)
     : imageWidth(width > 0 ? width : 0), imageHeight(height > 0 ? height : 0) {
     if (imageWidth == 0 || imageHeight == 0) return;
     data.assign(static_cast<std::size_t>(imageWidth) * imageHeight, 0xFF000000u);
-    context = createDrawContext(data.data(), imageWidth, imageHeight);
+    context = createDrawContext(data.data(), imageWidth, imageHeight, scale);
+}
+
+int32_t toImage(int32_t windowPixels, double scale) {
+    return static_cast<int32_t>(std::lround(windowPixels * scale));
+}
+
+CRect toImage(const CRect& windowArea, double scale) {
+    return CRect(toImage(windowArea.left, scale), toImage(windowArea.top, scale), toImage(windowArea.right, scale),
+                 toImage(windowArea.bottom, scale));
 }
 
 OffscreenImage::~OffscreenImage() = default;

@@ -11,8 +11,10 @@ namespace toolkit {
 
 class OffscreenImage {
 public:
-    // An opaque black image; valid() is false if the surface could not be made.
-    OffscreenImage(int32_t width, int32_t height);
+    // An opaque black image of width x height image pixels, drawn into at scale
+    // (image pixels per window pixel); valid() is false if the surface could
+    // not be made.
+    OffscreenImage(int32_t width, int32_t height, double scale = 1);
     ~OffscreenImage();
     OffscreenImage(const OffscreenImage&) = delete;
     OffscreenImage& operator=(const OffscreenImage&) = delete;
@@ -34,7 +36,13 @@ private:
     std::unique_ptr<CDrawContext> context;
 };
 
-// The draw context over caller-owned pixels (as above); null on failure.
-std::unique_ptr<CDrawContext> createDrawContext(uint32_t* pixels, int32_t width, int32_t height);
+// The draw context over caller-owned pixels (as above); null on failure,
+// also for a scale the backend does not draw at.
+std::unique_ptr<CDrawContext> createDrawContext(uint32_t* pixels, int32_t width, int32_t height, double scale = 1);
+
+// Window pixels to image pixels at a scale, rounded, so that neighbouring
+// areas meet without a gap.
+int32_t toImage(int32_t windowPixels, double scale);
+CRect toImage(const CRect& windowArea, double scale);
 
 }  // namespace toolkit

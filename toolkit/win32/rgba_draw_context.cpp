@@ -94,7 +94,7 @@ public:
         }
     }
 
-    void drawString(const char* text, const CRect& rect, CHoriTxtAlign align, CFontId,
+    void drawString(const char* text, const CRect& rect, CHoriTxtAlign align, CFontId fontId,
                     const CColor& color) override {
         if (!text || !*text || rect.isEmpty()) return;
         const CRect area = rect.intersection(clip);
@@ -114,9 +114,12 @@ public:
         void* bits = nullptr;
         HDC dc = CreateCompatibleDC(nullptr);
         HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-        // The font table's one entry, Arial 9: nine pixels to the em.
-        HFONT font = CreateFontW(-9, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+        // Arial: 6 is nine pixels to the em; the caption fonts are bold.
+        const bool caption = fontId == kCaptionFont || fontId == kSwitchCaptionFont;
+        const int em = fontId == kCaptionFont ? -14 : fontId == kSwitchCaptionFont ? -12 : -9;
+        HFONT font = CreateFontW(em, 0, 0, 0, caption ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                                 DEFAULT_PITCH | FF_SWISS, L"Arial");
         if (bitmap && font) {
             HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
             HGDIOBJ oldFont = SelectObject(dc, font);
@@ -167,7 +170,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CDrawContext> createDrawContext(uint32_t* pixels, int32_t width, int32_t height) {
+std::unique_ptr<CDrawContext> createDrawContext(uint32_t* pixels, int32_t width, int32_t height, double scale) {
+    // This compositor draws the artwork at its own size only.
+    if (scale != 1) return nullptr;
     if (!pixels || width <= 0 || height <= 0) return nullptr;
     return std::make_unique<RgbaDrawContext>(pixels, width, height);
 }

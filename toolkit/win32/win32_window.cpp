@@ -121,6 +121,10 @@ public:
 
     uintptr_t nativeHandle() const override { return reinterpret_cast<uintptr_t>(handle); }
 
+    void resize(int32_t width, int32_t height) override {
+        if (handle) SetWindowPos(handle, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
 private:
     static constexpr const wchar_t* className = L"PeltaToolkitFrame";
 
@@ -245,6 +249,9 @@ std::mutex Win32Window::classGuard;
 int Win32Window::classUsers = 0;
 
 }  // namespace
+
+// Our compositor draws the artwork at its own size only.
+ScreenScale screenScale() { return {}; }
 
 std::unique_ptr<PlatformWindow> openPlatformWindow(void* parent, int32_t width, int32_t height) {
     if (!parent || width <= 0 || height <= 0) return nullptr;

@@ -2,9 +2,13 @@
 // connection of its own, showing the frame's offscreen image through cairo-xlib
 // and handing button, motion, wheel and expose events to the frame.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "cframe.h"
@@ -12,6 +16,7 @@
 #include "platform/platform_window.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
 
@@ -106,7 +111,8 @@ int32_t stateBits(unsigned int state) {
 
 class X11Window final : public PlatformWindow {
 public:
-    X11Window(Display* display, Window parent, int32_t width, int32_t height) : display(display) {
+    X11Window(Display* display, Window parent, int32_t width, int32_t height)
+        : display(display), width(width), height(height) {
         ErrorTrap::add(display);
         XWindowAttributes parentAttributes;
         if (!XGetWindowAttributes(display, parent, &parentAttributes)) return;
@@ -120,6 +126,7 @@ public:
                                static_cast<unsigned int>(height), 0, parentAttributes.depth,
                                InputOutput, parentAttributes.visual,
                                CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+        setSizeHints();
         XMapWindow(display, window);
         XSync(display, False);
         if (ErrorTrap::errors(display) != 0) return;
@@ -158,6 +165,16 @@ public:
         XFlush(display);
     }
 
+    void resize(int32_t newWidth, int32_t newHeight) override {
+        if (!alive) return;
+        width = newWidth;
+        height = newHeight;
+        setSizeHints();
+        XResizeWindow(display, window, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+        cairo_xlib_surface_set_size(surface, width, height);
+        XSync(display, False);
+    }
+
     void pumpEvents(CFrame& frame) override {
         while (XPending(display) > 0) {
             XEvent event;
@@ -180,10 +197,34 @@ public:
     }
 
     uintptr_t nativeHandle() const override { return static_cast<uintptr_t>(window); }
+    int eventDescriptor() const override { return ConnectionNumber(display); }
 
 private:
+    // The window's size is fixed, and said so (base, minimum and maximum), in
+    // the units of a host that scales every size itself (GDK_SCALE): that is
+    // how such hosts read the hints.
+    void setSizeHints() {
+        XSizeHints* hints = XAllocSizeHints();
+        if (!hints) return;
+        const double applied = screenScale().toolkitApplied;
+        hints->flags = PMinSize | PMaxSize | PBaseSize;
+        hints->min_width = hints->max_width = hints->base_width = static_cast<int>(std::lround(width / applied));
+        hints->min_height = hints->max_height = hints->base_height = static_cast<int>(std::lround(height / applied));
+        XSetWMNormalHints(display, window, hints);
+        XFree(hints);
+    }
+
     void handle(CFrame& frame, XEvent& event) {
         switch (event.type) {
+        case ConfigureNotify: {
+            // A host that scales sizes itself (GDK_SCALE) sizes and centres the
+            // window in its own units; the window keeps its place and size.
+            const XConfigureEvent& e = event.xconfigure;
+            if (screenScale().toolkitApplied > 1 && (e.x != 0 || e.y != 0 || e.width != width || e.height != height))
+                XMoveResizeWindow(display, window, 0, 0, static_cast<unsigned int>(width),
+                                  static_cast<unsigned int>(height));
+            break;
+        }
         case Expose: {
             const XExposeEvent& e = event.xexpose;
             frame.presentArea(CRect(e.x, e.y, e.x + e.width, e.y + e.height));
@@ -240,6 +281,8 @@ private:
     }
 
     Display* display;
+    int32_t width;
+    int32_t height;
     Window window = 0;
     cairo_surface_t* surface = nullptr;
     bool alive = false;
@@ -247,6 +290,48 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// "Xft.dpi:\t192" among the resource lines; 0 where there is none.
+double resourceDpi(const char* resources) {
+    for (const char* line = resources; line && *line;) {
+        const char* end = std::strchr(line, '\n');
+        const std::string text(line, end ? static_cast<std::size_t>(end - line) : std::strlen(line));
+        if (text.rfind("Xft.dpi:", 0) == 0) {
+            char* after = nullptr;
+            const double dpi = std::strtod(text.c_str() + 8, &after);
+            if (after != text.c_str() + 8 && dpi > 0) return dpi;
+        }
+        line = end ? end + 1 : nullptr;
+    }
+    return 0;
+}
+
+ScreenScale readScreenScale() {
+    ScreenScale result;
+    if (const char* gdk = std::getenv("GDK_SCALE")) {
+        char* end = nullptr;
+        const long whole = std::strtol(gdk, &end, 10);
+        if (end != gdk && *end == '\0' && whole >= 1 && whole <= 4) {
+            result.scale = result.toolkitApplied = static_cast<double>(whole);
+            return result;
+        }
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return result;
+    const double dpi = resourceDpi(XResourceManagerString(display));
+    XCloseDisplay(display);
+    if (dpi > 0) result.scale = std::clamp(std::round(dpi / 96 * 4) / 4, 1.0, 4.0);
+    return result;
+}
+
+}  // namespace
+
+ScreenScale screenScale() {
+    static const ScreenScale scale = readScreenScale();
+    return scale;
+}
 
 std::unique_ptr<PlatformWindow> openPlatformWindow(void* parent, int32_t width, int32_t height) {
     if (!parent || width <= 0 || height <= 0) return nullptr;

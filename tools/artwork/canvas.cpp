@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace artwork {
@@ -33,8 +34,13 @@ constexpr int faceCount = sizeof faceSpecs / sizeof faceSpecs[0];
 FT_Library library = nullptr;
 cairo_font_face_t* faces[faceCount] = {};
 
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "draw_artwork: %s\n", what.c_str());
+bool fail(const std::string& what) {
+  std::fprintf(stderr, "artwork: %s\n", what.c_str());
+  return false;
+}
+
+[[noreturn]] void die(const std::string& what) {
+  fail(what);
   std::exit(1);
 }
 
@@ -61,8 +67,6 @@ std::string findFontFile(const FaceSpec& spec, int& index) {
   if (set) FcFontSetDestroy(set);
   FcObjectSetDestroy(objects);
   FcPatternDestroy(pattern);
-  if (best.empty())
-    fail(std::string("font not found: ") + spec.family + " " + spec.style + " (install fonts-liberation)");
   return best;
 }
 
@@ -102,20 +106,31 @@ Sample unpack(std::uint32_t pixel) {
   return {channel(pixel, 16), channel(pixel, 8), channel(pixel, 0), channel(pixel, 24)};
 }
 
-void loadFonts() {
-  if (!FcInit()) fail("fontconfig failed to start");
-  if (FT_Init_FreeType(&library)) fail("FreeType failed to start");
+bool openFaces() {
+  if (!FcInit()) return fail("fontconfig failed to start");
+  if (FT_Init_FreeType(&library)) return fail("FreeType failed to start");
   for (int i = 0; i < faceCount; ++i) {
     int index = 0;
     const std::string file = findFontFile(faceSpecs[i], index);
+    if (file.empty())
+      return fail(std::string("font not found: ") + faceSpecs[i].family + " " + faceSpecs[i].style +
+                  " (install fonts-liberation)");
     FT_Face face = nullptr;
-    if (FT_New_Face(library, file.c_str(), index, &face)) fail("cannot load " + file);
+    if (FT_New_Face(library, file.c_str(), index, &face)) return fail("cannot load " + file);
     if (std::strcmp(face->family_name, faceSpecs[i].family) != 0 ||
         std::strcmp(face->style_name, faceSpecs[i].style) != 0)
-      fail("unexpected face in " + file);
+      return fail("unexpected face in " + file);
     // The faces live as long as the process: cairo keeps them in its caches.
     faces[i] = cairo_ft_font_face_create_for_ft_face(face, 0);
   }
+  return true;
+}
+
+bool loadFonts() {
+  static std::once_flag once;
+  static bool loaded = false;
+  std::call_once(once, [] { loaded = openFaces(); });
+  return loaded;
 }
 
 void useFont(cairo_t* cr, Face face, double size) {
@@ -179,6 +194,16 @@ double hash01(int x, int y, int seed) {
   return (h >> 8) / 16777216.0;
 }
 
+cairo_surface_t* createStrip(cairo_format_t format, int w, int h, int frames, const Target& t) {
+  return cairo_image_surface_create(format, t.pixels(w), t.pixels(h) * (t.frame < 0 ? frames : 1));
+}
+
+void frameOrigin(cairo_t* cr, const Target& t, int f, int h) {
+  cairo_identity_matrix(cr);
+  cairo_translate(cr, 0, t.top(f, h));
+  cairo_scale(cr, t.scale, t.scale);
+}
+
 void setSource(cairo_t* cr, const Colour& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
@@ -214,10 +239,10 @@ void writePng(cairo_surface_t* surface, const std::string& path, bool alpha) {
   }
 
   FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) fail("cannot write " + path);
+  if (!file) die("cannot write " + path);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  if (!png || !info || setjmp(png_jmpbuf(png))) fail("libpng failed on " + path);
+  if (!png || !info || setjmp(png_jmpbuf(png))) die("libpng failed on " + path);
   png_init_io(png, file);
   png_set_compression_level(png, 9);
   png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
@@ -227,7 +252,7 @@ void writePng(cairo_surface_t* surface, const std::string& path, bool alpha) {
     png_write_row(png, &pixels[static_cast<size_t>(y) * width * channels]);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) fail("cannot write " + path);
+  if (std::fclose(file) != 0) die("cannot write " + path);
 }
 
 }  // namespace artwork

@@ -5,8 +5,12 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
+
+#include "artwork.h"
 
 namespace artwork {
 
@@ -29,8 +33,9 @@ Sample unpack(std::uint32_t pixel);
 enum class Face { SansBold, SerifBoldItalic, MonoBold };
 
 // Looks every face up once through fontconfig by exact family and style and
-// loads the file with FreeType; aborts when a face is missing.
-void loadFonts();
+// loads the file with FreeType; false (with the reason on stderr) when a face
+// is missing. Safe to call again and from several threads.
+bool loadFonts();
 
 // Selects the face with fixed rendering options, so the output does not
 // depend on anyone's font configuration.
@@ -89,6 +94,24 @@ void shade(cairo_surface_t* surface, int x0, int y0, int w, int h, int n, bool b
     }
   }
   cairo_surface_mark_dirty(surface);
+}
+
+// An image for a strip of frames of w x h window pixels at the target's scale.
+cairo_surface_t* createStrip(cairo_format_t format, int w, int h, int frames, const Target& t);
+// Makes cr draw into frame f in window pixels, from the frame's top-left corner.
+void frameOrigin(cairo_t* cr, const Target& t, int f, int h);
+
+// Shades the rectangle x0, y0, w, hh (window pixels inside frame f of height h)
+// with the shader taking window pixels inside the frame. The samples per pixel
+// drop as the scale grows, keeping about n x n per window pixel.
+template <class Shader>
+void shadeFrame(cairo_surface_t* surface, const Target& t, int f, int h, int x0, int y0, int w, int hh, int n,
+                bool blend, Shader shader) {
+  const int top = t.top(f, h);
+  const int samples = t.scale == 1 ? n : std::max(2, static_cast<int>(std::ceil(n / t.scale)));
+  const int left = t.pixels(x0), upper = t.pixels(y0);
+  shade(surface, left, top + upper, t.pixels(x0 + w) - left, t.pixels(y0 + hh) - upper, samples, blend,
+        [&](double x, double y) { return shader(x / t.scale, (y - top) / t.scale); });
 }
 
 void setSource(cairo_t* cr, const Colour& c);

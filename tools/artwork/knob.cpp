@@ -93,12 +93,12 @@ Sample knobSample(double px, double py, double angle) {
 
 }  // namespace
 
-cairo_surface_t* drawKnob(int frames, double start, double range) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size * frames);
-  for (int f = 0; f < frames; ++f) {
+cairo_surface_t* drawKnob(int frames, double start, double range, const Target& t) {
+  cairo_surface_t* surface = createStrip(CAIRO_FORMAT_ARGB32, size, size, frames, t);
+  for (int f = t.first(); f < t.end(frames); ++f) {
     const double angle = start + range * f / (frames - 1);
-    shade(surface, 0, f * size, size, size, 4, false,
-          [&](double x, double y) { return knobSample(x, y - f * size, angle); });
+    shadeFrame(surface, t, f, size, 0, 0, size, size, 4, false,
+               [&](double x, double y) { return knobSample(x, y, angle); });
   }
   return surface;
 }

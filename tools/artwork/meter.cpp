@@ -184,13 +184,13 @@ void paintMeterFace(cairo_t* cr, double p) {
   cairo_restore(cr);
 }
 
-cairo_surface_t* drawNeedleMeter() {
+cairo_surface_t* drawNeedleMeter(const Target& t) {
   constexpr int frames = 141;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, meterWidth, meterHeight * frames);
+  cairo_surface_t* surface = createStrip(CAIRO_FORMAT_RGB24, meterWidth, meterHeight, frames, t);
   cairo_t* cr = cairo_create(surface);
-  for (int f = 0; f < frames; ++f) {
+  for (int f = t.first(); f < t.end(frames); ++f) {
     cairo_save(cr);
-    cairo_translate(cr, 0, meterHeight * f);
+    frameOrigin(cr, t, f, meterHeight);
     paintMeterFace(cr, f / 140.0);
     cairo_restore(cr);
   }

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "artwork.h"
@@ -17,8 +16,7 @@ constexpr int trimHeight = 15;
 
 // Horizontal brushing: white noise smeared along each row, so streaks run the
 // full width the way a finishing belt leaves them.
-std::vector<float> brushedTexture(int width, int height, std::uint32_t seed) {
-  constexpr int reach = 28;
+std::vector<float> brushedTexture(int width, int height, int reach, std::uint32_t seed) {
   std::vector<float> texture(static_cast<size_t>(width) * height);
   Noise noise(seed);
   std::vector<double> row(width + 2 * reach);
@@ -37,10 +35,13 @@ std::vector<float> brushedTexture(int width, int height, std::uint32_t seed) {
   return texture;
 }
 
-void paintMetal(cairo_surface_t* surface) {
-  const auto texture = brushedTexture(panelWidth, panelHeight, 20261222u);
-  shade(surface, 0, 0, panelWidth, panelHeight, 1, false, [&](double x, double y) {
-    const double t = texture[static_cast<size_t>(y) * panelWidth + static_cast<size_t>(x)];
+// The texture has the image's own resolution, so the streaks stay as fine at any scale.
+void paintMetal(cairo_surface_t* surface, const Target& target) {
+  const int width = target.pixels(panelWidth), height = target.pixels(panelHeight);
+  const auto texture = brushedTexture(width, height, target.pixels(28), 20261222u);
+  shade(surface, 0, 0, width, height, 1, false, [&](double imageX, double imageY) {
+    const double t = texture[static_cast<size_t>(imageY) * width + static_cast<size_t>(imageX)];
+    const double x = imageX / target.scale, y = imageY / target.scale;
     if (y < trimHeight) {
       // Light aluminium trim along the top edge.
       const double lum = 0.78 + 0.035 * t - 0.05 * (y / trimHeight);
@@ -326,10 +327,11 @@ void paintLampRecess(cairo_t* cr) {
 
 }  // namespace
 
-cairo_surface_t* drawPanel() {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, panelWidth, panelHeight);
-  paintMetal(surface);
+cairo_surface_t* drawPanel(const Target& t) {
+  cairo_surface_t* surface = createStrip(CAIRO_FORMAT_RGB24, panelWidth, panelHeight, 1, t);
+  paintMetal(surface, t);
   cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, t.scale, t.scale);
   paintEdges(cr);
   paintScrew(cr, 16, 32, 0.3);
   paintScrew(cr, panelWidth - 16, 32, 1.1);
@@ -355,10 +357,31 @@ cairo_surface_t* drawPanel() {
   return surface;
 }
 
-cairo_surface_t* drawCaptionOverlay() {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, panelWidth, 2 * panelHeight);
+bool captionsFit() {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(surface);
-  cairo_translate(cr, 0, panelHeight);
+  bool fit = true;
+  for (const Caption& c : captions) {
+    double tracking = 0;
+    captionFont(cr, c.style, tracking);
+    for (const char* text : {c.russian, c.english}) {
+      if (measure(cr, text, tracking).width > c.box.width() - 2) {
+        std::fprintf(stderr, "draw_artwork: \"%s\" does not fit its caption box\n", text);
+        fit = false;
+      }
+    }
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return fit;
+}
+
+// Frame 0 is empty (the panel's own Russian captions show), frame 1 the English plates.
+cairo_surface_t* drawCaptionOverlay(const Target& t) {
+  cairo_surface_t* surface = createStrip(CAIRO_FORMAT_ARGB32, panelWidth, panelHeight, 2, t);
+  if (t.end(2) < 2) return surface;
+  cairo_t* cr = cairo_create(surface);
+  frameOrigin(cr, t, 1, panelHeight);
   for (const Caption& c : captions) {
     const Rect& b = c.box;
     // A black anodised label strip with a lit upper edge.
@@ -375,12 +398,6 @@ cairo_surface_t* drawCaptionOverlay() {
     cairo_stroke(cr);
     double tracking = 0;
     captionFont(cr, c.style, tracking);
-    for (const char* text : {c.russian, c.english}) {
-      if (measure(cr, text, tracking).width > b.width() - 2) {
-        std::fprintf(stderr, "draw_artwork: \"%s\" does not fit its caption box\n", text);
-        std::exit(1);
-      }
-    }
     setSource(cr, engraving);
     showCentred(cr, c.english, b.centreX(), b.centreY() - 1, tracking);
   }

@@ -150,30 +150,31 @@ void paintLever(cairo_t* cr, bool up) {
 
 }  // namespace
 
-cairo_surface_t* drawLamp() {
+cairo_surface_t* drawLamp(const Target& t) {
   constexpr int frames = 11, w = 30, h = 29;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h * frames);
-  for (int f = 0; f < frames; ++f) {
+  cairo_surface_t* surface = createStrip(CAIRO_FORMAT_ARGB32, w, h, frames, t);
+  for (int f = t.first(); f < t.end(frames); ++f) {
     const double level = f / 10.0;
-    shade(surface, 0, f * h, w, h, 4, false,
-          [&](double x, double y) { return lampSample(x - 15, y - f * h - 14.5, level); });
+    shadeFrame(surface, t, f, h, 0, 0, w, h, 4, false,
+               [&](double x, double y) { return lampSample(x - 15, y - 14.5, level); });
   }
   return surface;
 }
 
-cairo_surface_t* drawLever() {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, leverSize, 2 * leverSize);
+cairo_surface_t* drawLever(const Target& t) {
+  cairo_surface_t* surface = createStrip(CAIRO_FORMAT_ARGB32, leverSize, leverSize, 2, t);
   cairo_t* cr = cairo_create(surface);
-  paintLever(cr, false);
-  cairo_translate(cr, 0, leverSize);
-  paintLever(cr, true);
+  for (int f = t.first(); f < t.end(2); ++f) {
+    frameOrigin(cr, t, f, leverSize);
+    paintLever(cr, f == 1);
+  }
   cairo_destroy(cr);
   return surface;
 }
 
-cairo_surface_t* drawLanguagePlate() {
+cairo_surface_t* drawLanguagePlate(const Target& t) {
   constexpr int size = 28;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, 2 * size);
+  cairo_surface_t* surface = createStrip(CAIRO_FORMAT_ARGB32, size, size, 2, t);
   cairo_t* cr = cairo_create(surface);
   struct Look {
     Colour top, bottom, letters;
@@ -181,10 +182,10 @@ cairo_surface_t* drawLanguagePlate() {
   const Look looks[] = {{{0.25, 0.45, 0.78}, {0.11, 0.24, 0.50}, {0.93, 0.95, 1.0}},
                         {{0.94, 0.89, 0.74}, {0.78, 0.71, 0.54}, {0.16, 0.13, 0.09}}};
   // The window cuts the plate's lowest five rows off, so it keeps to the top 23.
-  for (int f = 0; f < 2; ++f) {
+  for (int f = t.first(); f < t.end(2); ++f) {
     const Look& look = looks[f];
     cairo_save(cr);
-    cairo_translate(cr, 0, f * size);
+    frameOrigin(cr, t, f, size);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
     roundedRect(cr, 2.5, 2.0, 24, 20.5, 3.5);
     cairo_fill(cr);
@@ -210,15 +211,16 @@ cairo_surface_t* drawLanguagePlate() {
   return surface;
 }
 
-cairo_surface_t* drawArrow() {
+cairo_surface_t* drawArrow(const Target& t) {
   constexpr int w = 10, h = 14;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, 2 * h);
+  cairo_surface_t* surface = createStrip(CAIRO_FORMAT_ARGB32, w, h, 2, t);
   cairo_t* cr = cairo_create(surface);
   const double levels[] = {0.42, 0.93};
-  for (int f = 0; f < 2; ++f) {
-    cairo_move_to(cr, 2, f * h + 2);
-    cairo_line_to(cr, 9, f * h + 7);
-    cairo_line_to(cr, 2, f * h + 12);
+  for (int f = t.first(); f < t.end(2); ++f) {
+    frameOrigin(cr, t, f, h);
+    cairo_move_to(cr, 2, 2);
+    cairo_line_to(cr, 9, 7);
+    cairo_line_to(cr, 2, 12);
     cairo_close_path(cr);
     cairo_set_source_rgb(cr, levels[f], levels[f], levels[f] * 0.97);
     cairo_fill(cr);
@@ -227,14 +229,16 @@ cairo_surface_t* drawArrow() {
   return surface;
 }
 
-cairo_surface_t* drawOptionLines(const char* caption, const char* const* values, int count) {
+cairo_surface_t* drawOptionLines(const char* caption, const char* const* values, int count,
+                                 const Target& t) {
   constexpr int w = 136, h = 14;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h * count);
+  cairo_surface_t* surface = createStrip(CAIRO_FORMAT_ARGB32, w, h, count, t);
   cairo_t* cr = cairo_create(surface);
-  useFont(cr, Face::MonoBold, 13);
-  for (int i = 0; i < count; ++i) {
+  for (int i = t.first(); i < t.end(count); ++i) {
+    frameOrigin(cr, t, i, h);
+    useFont(cr, Face::MonoBold, 13);
     const std::string line = std::string(caption) + ": [" + values[i] + "]";
-    const double baseline = i * h + 11;
+    const double baseline = 11;
     cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
     showText(cr, line, 3, baseline + 1);
     cairo_set_source_rgb(cr, 0.86, 0.86, 0.84);

@@ -57,10 +57,14 @@ case $type in
   *) fail "unknown plug-in type $type" ;;
 esac
 
+# What a step leaves, removed before it runs again: a new session and its render,
+# or the render of a loaded one (the input and reload steps do not save).
+declare -A leaves=([create]="session processed" [input]="input" [reload]="reloaded")
 for step in create input reload; do
   # A failed assertion in the script does not always change ardour7-lua's status.
-  if ! timeout 300 ardour7-lua "$here/session.lua" "$step" "$work" "$type" "$plugin" "$control" "$seconds" \
-       > "$work/$step.log" 2>&1 || grep -q '^Error' "$work/$step.log" || ! grep -q '^plugin: Pelta,' "$work/$step.log"; then
+  if ! lua_step "$step" "$work/$step.log" "cd '$work' && rm -rf ${leaves[$step]}" \
+         "$here/session.lua" "$step" "$work" "$type" "$plugin" "$control" "$seconds" ||
+     grep -q '^Error' "$work/$step.log" || ! grep -q '^plugin: Pelta,' "$work/$step.log"; then
     cat "$work/$step.log" >&2
     fail "the $step step in ardour7-lua"
   fi

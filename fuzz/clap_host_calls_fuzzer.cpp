@@ -1,0 +1,14 @@
+// libFuzzer entry: any failed check is a crash, so the fuzzer keeps the input.
+#include <cstdio>
+#include <cstdlib>
+
+#include "clap_host_calls.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string failure = runClapHostCalls(data, size, fuzzing::sampledRecovery(data, size));
+    if (!failure.empty()) {
+        std::fprintf(stderr, "CLAP host calls: %s\n", failure.c_str());
+        std::abort();
+    }
+    return 0;
+}
