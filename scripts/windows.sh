@@ -147,6 +147,14 @@ wineserver -p
 wine wineboot -i > /dev/null 2>&1
 # Without a window manager, hiding a managed window waits for one.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
+status=0
+for arch in x86 x64; do
+  ctest --test-dir "$out/$arch" --output-on-failure -j4 -E EditorAtDpi192 || status=1
+done
+# Two prefixes' servers on one display slow each other's windows down by
+# seconds: the first one goes before the second starts.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 # The prefix of a screen at 192 DPI, kept between runs.
 mkdir -p "$dpi_prefix"
 WINEPREFIX=$dpi_prefix wineserver -p
@@ -156,9 +164,8 @@ WINEPREFIX=$dpi_prefix wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t
 WINEPREFIX=$dpi_prefix wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
   /v LogPixels /t REG_DWORD /d 192 /f > /dev/null 2>&1
 
-status=0
 for arch in x86 x64; do
-  ctest --test-dir "$out/$arch" --output-on-failure -j4 || status=1
+  ctest --test-dir "$out/$arch" --output-on-failure -R EditorAtDpi192 || status=1
 done
 if [ $status -eq 0 ]; then
   echo "Windows build tested: $out/x86/Pelta-x86.dll, $out/x64/Pelta-x64.dll, the VST3 bundle $out/Pelta.vst3"

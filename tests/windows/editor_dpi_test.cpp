@@ -128,12 +128,7 @@ TEST_F(EditorAtDpi192, OpensAtTwiceTheSizeDrawnWithTheArtworkAt2x) {
     using Ms = std::chrono::duration<double, std::milli>;
     std::printf("DLL loaded and effect made in %.0f ms; editor opened and drawn at 2x in %.0f ms\n",
                 Ms(loaded - started).count(), Ms(drawn - loaded).count());
-    child = GetWindow(host, GW_CHILD);
-    ASSERT_NE(child, nullptr);
-    RECT client{};
-    GetClientRect(child, &client);
-    EXPECT_EQ(client.right, width);
-    EXPECT_EQ(client.bottom, height);
+    ASSERT_NE(editorChild(), nullptr);
     runHost(300);
     const std::vector<uint32_t> shown = screenPixels(width, height);
 

@@ -70,6 +70,16 @@ protected:
         ASSERT_NE(host, nullptr);
     }
 
+    // The editor's child window once it is open, checked to have the editor's size.
+    HWND editorChild() {
+        const HWND child = GetWindow(host, GW_CHILD);
+        RECT client{};
+        if (child) GetClientRect(child, &client);
+        EXPECT_EQ(client.right, width);
+        EXPECT_EQ(client.bottom, height);
+        return child;
+    }
+
     void unload() {
         if (effect) dispatch(effClose);
         effect = nullptr;

@@ -72,12 +72,7 @@ TEST_F(EditorWindow, ScreenShowsTheOffscreenDrawing) {
     ASSERT_EQ(width, 672);
     ASSERT_EQ(height, 504);
     ASSERT_EQ(dispatch(effEditOpen, 0, 0, host), 1);
-    const HWND child = GetWindow(host, GW_CHILD);
-    ASSERT_NE(child, nullptr);
-    RECT client{};
-    GetClientRect(child, &client);
-    EXPECT_EQ(client.right, width);
-    EXPECT_EQ(client.bottom, height);
+    ASSERT_NE(editorChild(), nullptr);
     runHost(800);
 
     const std::vector<uint32_t> expected = offscreenEditor(width, height);
