@@ -75,3 +75,64 @@ lua_step() {
     (eval "$clean")
   done
 }
+
+# gui_home WORK SCALE: Ardour's GUI started in WORK/home as a user who has been
+# here before: the first-run dialogs answered (the marker .a7), the engine the
+# "None (Dummy)" backend started at once with no set-up dialog (shown, kept
+# and autostarted), and Ardour's own GUI scale SCALE percent (the font-scale
+# option, 1024 a percent).
+gui_home() {
+  local config=$1/home/config/ardour7
+  private_home "$1"
+  mkdir -p "$config"
+  : > "$config/.a7"
+  cat > "$config/config" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+    <Option name="try-autostart-engine" value="1"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device="" sample-rate="44100" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="" lru="1">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+XML
+  cat > "$config/ui_config" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <UI>
+    <Option name="font-scale" value="$(($2 * 1024))"/>
+  </UI>
+</Ardour>
+XML
+}
+
+# open_at_start SESSION CUSTOM: the session's plug-in window, Pelta's own editor
+# (CUSTOM 1) or Ardour's generic controls (0), recorded as open, so that Ardour
+# opens it with the session. Its name is "P-" the route's id "-" the processor's.
+open_at_start() {
+  local route processor
+  route=$(sed -n 's/.*<Route .* id="\([0-9]*\)" name="Pelta".*/\1/p' "$1" | head -n1)
+  processor=$(sed -n 's/.*<Processor id="\([0-9]*\)" name="Pelta" .*unique-id=.*/\1/p' "$1" | head -n1)
+  [ -n "$route" ] && [ -n "$processor" ] || fail "no Pelta processor in $1"
+  sed -i "s|^</Session>|  <Extra><UI><Window name=\"P-$route-$processor\" visible=\"1\" x-off=\"0\" y-off=\"0\" x-size=\"-1\" y-size=\"-1\" custom-ui=\"$2\"/></UI></Extra>\n</Session>|" "$1"
+}
+
+# window_named PATTERN SECONDS: the id of the first visible window whose name
+# matches PATTERN, waited for SECONDS at most.
+window_named() {
+  local id waits=0
+  while [ $((waits += 1)) -le $((${2} * 5)) ]; do
+    id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
