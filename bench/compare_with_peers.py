@@ -16,7 +16,11 @@ only delays the signal (tests/render/fake_vst_delay.so from the build), so the
 figures are the plug-ins' own processing: file decoding and encoding, loading
 and the host's loop are the same in every case and cancel out.
 
-Usage: bench/compare_with_peers.py [--build DIR] [--runs N] [--block N]
+With --compare DIR, Pelta from another build (say, of an earlier commit) runs
+in the same turns through the same host, so that the two builds' figures come
+from one run side by side.
+
+Usage: bench/compare_with_peers.py [--build DIR] [--compare DIR] [--runs N] [--block N]
 """
 import argparse
 import math
@@ -103,6 +107,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5, help="runs per case; the fastest counts (default 5)")
     parser.add_argument("--block", type=int, default=512, help="frames per block (default 512)")
     parser.add_argument("--lsp", help="LSP's stereo compressor VST2 library (default: searched)")
+    parser.add_argument("--compare", help="another build directory whose Pelta runs beside this one's")
     args = parser.parse_args()
 
     render = os.path.join(args.build, "render", "pelta-render")
@@ -124,10 +129,15 @@ def main():
     output = os.path.join(work, "out.wav")
 
     common = ["--block", str(args.block), "--precision", "32"]
+    other = os.path.join(args.compare, "vst2", "Pelta.so") if args.compare else None
+    if other and not os.path.exists(other):
+        sys.exit("the Pelta plug-in not found at %s" % other)
+    pelta_cases = [("", pelta)] + ([(" (compared)", other)] if other else [])
     cases = [("delay only (baseline)", baseline, [])]
     for factor in ("1x", "2x", "4x", "8x"):
-        cases.append(("Pelta " + factor, pelta, ["--set", "St.mode=Stereo", "--set", "Oversmpl=" + factor,
-                                                 "--set", "Thresh.=-30"]))
+        for label, plugin in pelta_cases:
+            cases.append(("Pelta " + factor + label, plugin,
+                          ["--set", "St.mode=Stereo", "--set", "Oversmpl=" + factor, "--set", "Thresh.=-30"]))
     cases.append(("LSP compressor stereo", lsp, ["--set", "al=-30"]))
 
     print("block %d frames, %d runs per case taken in turns, the fastest counts; CPU time per stereo frame,"
@@ -152,13 +162,14 @@ def main():
             change_text = "%8.1f dB" % change if math.isfinite(change) else "%11s" % "-"
             print("  %-24s %12.1f %s %s" % (name, per_frame, net_text, change_text), flush=True)
         lsp_cost = net["LSP compressor stereo"]
-        print("  Pelta / LSP:", end="")
-        for factor in ("1x", "2x", "4x", "8x"):
-            ratio = net["Pelta " + factor] / lsp_cost if lsp_cost > 0 else float("inf")
-            bar = BAR.get(factor)
-            verdict = "" if kind == "silence" or bar is None else (" (bar %.1f: %s)" % (bar, "met" if ratio <= bar else "NOT met"))
-            print("  %s %.2f%s" % (factor, ratio, verdict), end="")
-        print()
+        for label, _ in pelta_cases:
+            print("  Pelta%s / LSP:" % label, end="")
+            for factor in ("1x", "2x", "4x", "8x"):
+                ratio = net["Pelta " + factor + label] / lsp_cost if lsp_cost > 0 else float("inf")
+                bar = BAR.get(factor)
+                verdict = "" if kind == "silence" or bar is None else (" (bar %.1f: %s)" % (bar, "met" if ratio <= bar else "NOT met"))
+                print("  %s %.2f%s" % (factor, ratio, verdict), end="")
+            print()
     for name in os.listdir(work):
         os.remove(os.path.join(work, name))
     os.rmdir(work)

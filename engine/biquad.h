@@ -10,7 +10,6 @@
 template <typename S>
 struct BiquadOf {
     S b0 = 0, b1 = 0, b2 = 0;
-    S a0 = 0;  // the normalised leading coefficient; kept for the record, never read
     S fa1 = 0, fa2 = 0;
     S x0 = 0, x1 = 0, x2 = 0;  // input history, newest first
     S y0 = 0, y1 = 0, y2 = 0;  // output history, newest first
@@ -39,7 +38,6 @@ struct BiquadOf {
         v.coefficient(q.b0...);
         v.coefficient(q.b1...);
         v.coefficient(q.b2...);
-        v.coefficient(q.a0...);
         v.coefficient(q.fa1...);
         v.coefficient(q.fa2...);
         v.history(q.x0...);

@@ -11,16 +11,15 @@ void initChannelProcessor(ChannelProcessor& ch) {
     ch.sidechainShelf = designSidechainShelf(176400);
     ch.rectifierLowPass = designBesselLowPass(0.125);
     ch.peakEnvelope = designEnvelope(false, 250.0 / 44100, 25.0 / 44100, 0.125);
-    // The gain stage feeds its follower 2 - g, which is 1 at rest.
     ch.gainEnvelope = designEnvelope(false, 25.0 / 44100, 5.0 / 44100, 0.125);
-    ch.gainEnvelope.value = 1;
-    settleHistory(ch.gainEnvelope.smoother, 1);
     copyCurveDesign(ch.curve, designCurve(1, 1, 2));
     initLimiter(ch.limiter);
     // Flat until the mid-scoop setting arrives, which happens before the first sample.
     ch.scoopWet = designMidScoop(0, 176400);
     ch.scoopDry = designMidScoop(0, 176400);
     ch.meterLowPass = designMeterLowPass(44100);
+    // Every history at its rest level.
+    reset(ch);
 }
 
 void reset(ChannelProcessor& ch) {

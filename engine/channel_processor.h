@@ -51,7 +51,7 @@ struct StripUnits {
     }
     template <typename F, typename... U>
     static void outputUnits(F&& f, U&... u) {
-        // The gain stage's follower tracks 2 - g, which is 1 at rest.
+        // The gain stage's follower tracks 2 - g, and the limiter its gain: both 1 at rest.
         f(1.0, u.gainEnvelope...);
         f(0.0, u.curve...);
         f(1.0, u.limiter...);

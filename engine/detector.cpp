@@ -33,22 +33,20 @@ bool passGate(ChannelProcessor& ch, double x, SubSampleFrame& frame) {
 }
 
 void detect(ChannelProcessor& ch, double x, SubSampleFrame& frame) {
-    const StripSettings<double> settings = stripSettings(ch);
     const StripMeters<double> meters{&ch.meterValue};
-    const IdleLane<double> alone;
     withFactor(ch.subSamples, [&](auto factor) {
         constexpr uint32_t n = decltype(factor)::value;
-        StripChain<double, n> chain{ch, settings, ch.satClipped, meters, alone};
-        double ahead;
-        chain.upsample(&x, 1, frame.v, &ahead);
+        double filtered[n], sideChain[n], ahead;
+        StripChain<double, n> chain(ch, stripSettings(ch), ch.satClipped, meters, {},
+                                    {frame.v, filtered, sideChain, frame.v + 8, nullptr, &ahead, nullptr, nullptr});
+        chain.upsample(&x, 1);
         if (ch.bypass) {
             // No detection; zeros keep the linked modes from combining stale entries.
             for (uint32_t i = 0; i < n; ++i) frame.v[8 + i] = 0;
             if (!ch.meterShowsGain) feedInputMeter(ch, 0);
             return;
         }
-        double filtered[n], sideChain[n];
-        chain.detect(1, frame.v, frame.v + 8, filtered, sideChain);
+        chain.detect(1);
     });
 }
 

@@ -8,16 +8,13 @@ constexpr double kMaxSmootherX = 0.49;
 }
 
 void initLimiter(Limiter& l) {
-    l.gain = 1;
     l.limitCeiling = 1;
     l.limitThreshold = 1;
     l.attackCoef = l.releaseFast = l.releaseSlow = l.release = l.releaseAdapt = 0;
     l.smoother = designButterworthLowPass(0.1);
-    settleHistory(l.smoother, 1);
     l.activity.store(0);
     l.activityDecay = 0;
     l.holdLength = 0;
-    l.holdCount = 0;
     l.holdTarget = 1;
 }
 

@@ -52,7 +52,7 @@ struct LimiterOf {
 
     template <typename V, typename... L>
     static void fields(V& v, L&... l) {
-        v.historyAt(1.0, l.gain...);
+        v.history(l.gain...);
         v.coefficient(l.limitCeiling...);
         v.coefficient(l.limitThreshold...);
         v.coefficient(l.attackCoef...);
@@ -60,7 +60,7 @@ struct LimiterOf {
         v.coefficient(l.releaseSlow...);
         v.kept(l.release...);  // set anew by the next jump before it counts
         v.coefficient(l.releaseAdapt...);
-        v.unitAt(1.0, l.smoother...);
+        v.unit(l.smoother...);
         v.kept(l.activity...);
         v.coefficient(l.activityDecay...);
         v.coefficient(l.holdLength...);
@@ -102,7 +102,8 @@ private:
 };
 using Limiter = LimiterOf<double>;
 
-// The state at construction: unity gain, no timing yet, smoother at 0.1 settled on 1.
+// The design at construction: no timing yet, the smoother at 0.1; its histories
+// rest with the strip's (reset).
 void initLimiter(Limiter& limiter);
 // One-pole rates, smoother and hold for a limiter running at `rate` Hz.
 void configureLimiterTiming(Limiter& limiter, double rate);

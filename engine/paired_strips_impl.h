@@ -123,30 +123,26 @@ struct StripPair {
     // stage: each stage's loop is short, so the processor overlaps its steps
     // across sub-samples, and only the filters' own recursions stay serial. Every
     // lane takes exactly the one-strip steps in the same order.
-    template <typename Policy, uint32_t Factor>
+    template <int32_t Mode, uint32_t Factor>
     void runChunk(const double* inLeft, const double* inRight, double* outLeft, double* outRight, uint32_t frames) {
         constexpr uint32_t n = kChunk<Factor>, perFrame = n / Factor;
         Lanes audio[n], filtered[n], sideChain[n], gain[n], wetPath[n];
         Lanes x[perFrame], ahead[perFrame], lastGain[perFrame], y[perFrame];
+        constexpr StereoModeRow row = kStereoModes[Mode];
         for (uint32_t f = 0; f < frames; ++f)
-            x[f] = Lanes(Policy::first(inLeft[f], inRight[f]), Policy::second(inLeft[f], inRight[f]));
-        // Each pass makes its own chain (see StripChain).
-        using Chain = StripChain<Lanes, Factor>;
-        inPass([&] { Chain{units, settings, clipped, meters, idle}.upsample(x, frames, audio, ahead); });
+            x[f] = Lanes(stripInput(row.first, inLeft[f], inRight[f]), stripInput(row.second, inLeft[f], inRight[f]));
         inPass([&] {
-            Chain{units, settings, clipped, meters, idle}.detectAndOutput(
-                frames, audio, gain, filtered, sideChain, wetPath, ahead, lastGain, y,
-                [](Lanes d) { return linkLanes<Policy>(d); },
-                [](LimiterOf<Lanes>& l) {
-                    if (Policy::linksLimiters) linkLimiterLanes(l);
-                });
+            StripChain<Lanes, Factor, LaneLink<Mode>> chain(units, settings, clipped, meters, idle,
+                                                              {audio, filtered, sideChain, gain, wetPath, ahead,
+                                                               lastGain, y});
+            chain.upsample(x, frames);
+            chain.detectGainAndMix(frames);
         });
         for (uint32_t f = 0; f < frames; ++f) {
-            Lanes out = y[f];
-            if (Policy::decodesMidSide) {
-                out = decodeLanes(out);
-                if (engineSaturates) out = applySaturation(settings.drive, clipped, out);
-            }
+            const StereoPair pair = outputPair(row.output, y[f].first(), y[f].second());
+            Lanes out(pair.left, pair.right);
+            if (row.saturation == Saturation::afterDecoding && engineSaturates)
+                out = applySaturation(settings.drive, clipped, out);
             // The idle strip of "2 Mono" gives its input back.
             if (passThrough) out = select(idle.lanes, Lanes(inLeft[f], inRight[f]), out);
             outLeft[f] = out.first();
@@ -155,16 +151,19 @@ struct StripPair {
     }
 };
 
-template <typename Policy, uint32_t Factor>
+template <int32_t Mode, uint32_t Factor>
 uint32_t runPaired(StereoEngine& engine, const double* inLeft, const double* inRight, double* outLeft,
                    double* outRight, uint32_t frames) {
     // How far the gates keep taking frames the way they take the first one,
     // decided ahead: the gate looks at the input alone. Both open, or one open and
     // the other idle.
     SilenceGate gate0 = engine.channels[0], gate1 = engine.channels[1];
+    constexpr StereoModeRow row = kStereoModes[Mode];
+    auto first = [&](uint32_t f) { return stripInput(row.first, inLeft[f], inRight[f]); };
+    auto second = [&](uint32_t f) { return stripInput(row.second, inLeft[f], inRight[f]); };
     SilenceGate probe0 = gate0, probe1 = gate1;
-    const GateStep kind0 = step(probe0, Policy::first(inLeft[0], inRight[0]));
-    const GateStep kind1 = step(probe1, Policy::second(inLeft[0], inRight[0]));
+    const GateStep kind0 = step(probe0, first(0));
+    const GateStep kind1 = step(probe1, second(0));
     const bool bothOpen = kind0 == GateStep::open && kind1 == GateStep::open;
     const bool oneIdle = (kind0 == GateStep::open && kind1 == GateStep::idle) ||
                          (kind0 == GateStep::idle && kind1 == GateStep::open);
@@ -172,8 +171,7 @@ uint32_t runPaired(StereoEngine& engine, const double* inLeft, const double* inR
     uint32_t run = 0;
     for (; run < frames; ++run) {
         SilenceGate next0 = gate0, next1 = gate1;
-        if (step(next0, Policy::first(inLeft[run], inRight[run])) != kind0 ||
-            step(next1, Policy::second(inLeft[run], inRight[run])) != kind1)
+        if (step(next0, first(run)) != kind0 || step(next1, second(run)) != kind1)
             break;
         gate0 = next0;
         gate1 = next1;
@@ -183,14 +181,15 @@ uint32_t runPaired(StereoEngine& engine, const double* inLeft, const double* inR
     static_cast<SilenceGate&>(engine.channels[1]) = gate1;
 
     ChannelProcessor& idleChannel = engine.channels[kind0 == GateStep::idle ? 0 : 1];
-    const bool passThrough = oneIdle && Policy::mode == kModeDualMono;
+    // Independent strips: an idle one passes its input through.
+    const bool passThrough = oneIdle && row.link == DetectorLink::none;
     std::optional<RestingStrip> resting;
     if (oneIdle) resting.emplace(idleChannel, passThrough);
     StripPair pair(engine, kind0 == GateStep::idle, kind1 == GateStep::idle, passThrough);
     constexpr uint32_t chunkFrames = kChunk<Factor> / Factor;
     for (uint32_t start = 0; start < run; start += chunkFrames) {
         const uint32_t frames = run - start < chunkFrames ? run - start : chunkFrames;
-        pair.template runChunk<Policy, Factor>(inLeft + start, inRight + start, outLeft + start, outRight + start, frames);
+        pair.template runChunk<Mode, Factor>(inLeft + start, inRight + start, outLeft + start, outRight + start, frames);
     }
     pair.store();
     if (resting) resting->restore(idleChannel);
@@ -202,14 +201,14 @@ uint32_t runPaired(StereoEngine& engine, const double* inLeft, const double* inR
     return run;
 }
 
-template <typename Policy>
+template <int32_t Mode>
 uint32_t runPairedMode(StereoEngine& engine, const double* inLeft, const double* inRight, double* outLeft,
                        double* outRight, uint32_t frames) {
     switch (engine.channels[0].subSamples) {
-        case 1: return runPaired<Policy, 1>(engine, inLeft, inRight, outLeft, outRight, frames);
-        case 2: return runPaired<Policy, 2>(engine, inLeft, inRight, outLeft, outRight, frames);
-        case 4: return runPaired<Policy, 4>(engine, inLeft, inRight, outLeft, outRight, frames);
-        case 8: return runPaired<Policy, 8>(engine, inLeft, inRight, outLeft, outRight, frames);
+        case 1: return runPaired<Mode, 1>(engine, inLeft, inRight, outLeft, outRight, frames);
+        case 2: return runPaired<Mode, 2>(engine, inLeft, inRight, outLeft, outRight, frames);
+        case 4: return runPaired<Mode, 4>(engine, inLeft, inRight, outLeft, outRight, frames);
+        case 8: return runPaired<Mode, 8>(engine, inLeft, inRight, outLeft, outRight, frames);
         default: return 0;
     }
 }
@@ -221,10 +220,8 @@ uint32_t PELTA_PAIRED_ENTRY(StereoEngine& engine, const double* inLeft, const do
     const ChannelProcessor& ch1 = engine.channels[1];
     if (!sameDetectorPaths(ch0, ch1) || !sameOutputPaths(ch0, ch1) || ch0.meterShowsGain != ch1.meterShowsGain)
         return 0;
-    switch (engine.stereoMode.load()) {
-        case kModeDualMono: return runPairedMode<DualMonoPolicy>(engine, inLeft, inRight, outLeft, outRight, frames);
-        case kModeMidSide: return runPairedMode<MidSidePolicy>(engine, inLeft, inRight, outLeft, outRight, frames);
-        case kModeStereo: return runPairedMode<StereoPolicy>(engine, inLeft, inRight, outLeft, outRight, frames);
-        default: return 0;
-    }
+    return withStereoMode(engine.stereoMode.load(), [&](auto mode) -> uint32_t {
+        if constexpr (kStereoModes[mode].secondStrip != SecondStrip::whole) return 0;
+        else return runPairedMode<mode>(engine, inLeft, inRight, outLeft, outRight, frames);
+    });
 }

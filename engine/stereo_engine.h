@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "channel_processor.h"
+#include "stereo_mode_policies.h"
 #include "strip_designs.h"
 #include "relaxed.h"
 
@@ -18,22 +19,9 @@ struct StereoEngine {
     StereoEngine& operator=(const StereoEngine&) = delete;
 };
 
-// Stereo mode numbers, in the order of the St.mode parameter.
-enum StereoModeNumber : int32_t {
-    kModeMonoLeft = 0,
-    kModeDualMono = 1,
-    kModeRightKeyed = 2,
-    kModeMid = 3,
-    kModeSide = 4,
-    kModeMidSide = 5,
-    kModeStereo = 6,
-};
-
 // Modes in which channel 1 runs its own detector and output stage, so that its
 // meters and clip indicators count.
-inline bool usesBothChannels(int32_t mode) {
-    return mode == kModeDualMono || mode == kModeMidSide || mode == kModeStereo;
-}
+inline bool usesBothChannels(int32_t mode) { return stereoModeRow(mode).secondStrip == SecondStrip::whole; }
 
 // Reads and clears the clip indicators of the channels in use; true if any was set.
 bool takeClipFlags(StereoEngine& engine);

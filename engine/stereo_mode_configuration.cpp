@@ -2,7 +2,6 @@
 
 void setStereoMode(StereoEngine& engine, int32_t mode) {
     engine.stereoMode.store(mode);
-    // Side and M/S saturate once, after decoding, if at all.
-    const bool here = engine.saturate && mode != kModeSide && mode != kModeMidSide;
+    const bool here = engine.saturate && stereoModeRow(mode).saturation == Saturation::inStrip;
     for (ChannelProcessor& ch : engine.channels) ch.saturateHere = here;
 }

@@ -15,11 +15,10 @@ bool takeClipFlags(StereoEngine& engine) {
 }
 
 namespace {
-// Both channels' detector entries replaced by link(channel 0's, channel 1's).
-template <typename Link>
-void linkDetectors(SubSampleFrame& a, SubSampleFrame& b, uint32_t n, Link link) {
+// Both channels' detector entries replaced by their link.
+void linkFrames(DetectorLink link, SubSampleFrame& a, SubSampleFrame& b, uint32_t n) {
     for (uint32_t i = 8; i < 8 + n; ++i) {
-        const double linked = link(a.v[i], b.v[i]);
+        const double linked = linkDetectors(link, a.v[i], b.v[i]);
         a.v[i] = linked;
         b.v[i] = linked;
     }
@@ -32,88 +31,54 @@ double resampleOnly(ChannelProcessor& ch, double x, SubSampleFrame& frame) {
     return ch.downsampler.run(frame.v);
 }
 
+// The strips' outputs for one frame, one strip after the other; an idle strip
+// gives its input back.
+StereoPair stripOutputs(const StereoModeRow& row, ChannelProcessor& ch0, ChannelProcessor& ch1, double x0,
+                        double x1, double left) {
+    SubSampleFrame a, b;
+    switch (row.secondStrip) {
+        case SecondStrip::none: return {processChannel(ch0, x0), 0};
+        case SecondStrip::resampledOnly: {
+            const double y0 = processChannel(ch0, x0);
+            return {y0, resampleOnly(ch1, x1, b)};
+        }
+        case SecondStrip::carriesTheAudio: {
+            if (!runDetector(ch0, x0, a)) return {left, 0};
+            // The audio replaces the key's sub-samples; the key's detector values stay.
+            ch1.upsampler.run(finiteInput(x1), a.v);
+            return {runOutputStage(ch0, a, ch1.upsampler), 0};
+        }
+        default: break;
+    }
+    if (row.link == DetectorLink::none) return {processChannel(ch0, x0), processChannel(ch1, x1)};
+    const bool active0 = runDetector(ch0, x0, a);
+    const bool active1 = runDetector(ch1, x1, b);
+    if (!active0 && !active1) return {x0, x1};
+    linkFrames(row.link, a, b, ch0.subSamples);
+    const StereoPair y{runOutputStage(ch0, a), runOutputStage(ch1, b)};
+    if (row.linksLimiters) {
+        const double g = linkedGain(ch0.limiter.gain, ch1.limiter.gain);
+        ch0.limiter.gain = g;
+        ch1.limiter.gain = g;
+    }
+    return y;
+}
+
 // One frame, one strip after the other: every frame of the one-strip modes, and
 // the frames of the paired modes that do not run paired.
 void processFrameAlone(StereoEngine& engine, double* outLeft, double* outRight, double inLeft, double inRight) {
     ChannelProcessor& ch0 = engine.channels[0];
     ChannelProcessor& ch1 = engine.channels[1];
-    SubSampleFrame a, b;
-    switch (engine.stereoMode.load()) {
-        case kModeMonoLeft: {
-            const double y = processChannel(ch0, inLeft);
-            *outLeft = y;
-            *outRight = y;
-            return;
-        }
-        case kModeDualMono: {
-            *outLeft = processChannel(ch0, DualMonoPolicy::first(inLeft, inRight));
-            *outRight = processChannel(ch1, DualMonoPolicy::second(inLeft, inRight));
-            return;
-        }
-        case kModeRightKeyed: {
-            if (!runDetector(ch0, inRight, a)) {
-                *outLeft = inLeft;
-                *outRight = inLeft;
-                return;
-            }
-            // The left audio replaces the key's sub-samples; the key's detector values stay.
-            ch1.upsampler.run(finiteInput(inLeft), a.v);
-            const double y = runOutputStage(ch0, a, ch1.upsampler);
-            *outLeft = y;
-            *outRight = y;
-            return;
-        }
-        case kModeMid: {
-            const double m = processChannel(ch0, (inLeft + inRight) * 0.5);
-            const double s = resampleOnly(ch1, (inLeft - inRight) * 0.5, b);
-            *outLeft = m + s;
-            *outRight = m - s;
-            return;
-        }
-        case kModeSide: {
-            const double s = processChannel(ch0, (inLeft - inRight) * 0.5);
-            const double m = resampleOnly(ch1, (inLeft + inRight) * 0.5, b);
-            *outLeft = s + m;
-            *outRight = m - s;
-            return;
-        }
-        case kModeMidSide: {
-            const double mid = MidSidePolicy::first(inLeft, inRight);
-            const double side = MidSidePolicy::second(inLeft, inRight);
-            const bool activeMid = runDetector(ch0, mid, a);
-            const bool activeSide = runDetector(ch1, side, b);
-            double m = mid, s = side;
-            if (activeMid || activeSide) {
-                linkDetectors(a, b, ch0.subSamples, MidSidePolicy::link<double>);
-                m = runOutputStage(ch0, a);
-                s = runOutputStage(ch1, b);
-            }
-            if (engine.saturate) {
-                *outLeft = applySaturation(ch0.satDrive, ch0.satClipped, decodeLeft(m, s));
-                *outRight = applySaturation(ch1.satDrive, ch1.satClipped, decodeRight(m, s));
-            } else {
-                *outLeft = decodeLeft(m, s);
-                *outRight = decodeRight(m, s);
-            }
-            return;
-        }
-        default: {  // kModeStereo
-            const bool activeLeft = runDetector(ch0, StereoPolicy::first(inLeft, inRight), a);
-            const bool activeRight = runDetector(ch1, StereoPolicy::second(inLeft, inRight), b);
-            if (!activeLeft && !activeRight) {
-                *outLeft = inLeft;
-                *outRight = inRight;
-                return;
-            }
-            linkDetectors(a, b, ch0.subSamples, StereoPolicy::link<double>);
-            *outLeft = runOutputStage(ch0, a);
-            *outRight = runOutputStage(ch1, b);
-            const double g = linkedGain(ch0.limiter.gain, ch1.limiter.gain);
-            ch0.limiter.gain = g;
-            ch1.limiter.gain = g;
-            return;
-        }
+    const StereoModeRow& row = stereoModeRow(engine.stereoMode.load());
+    const double x0 = stripInput(row.first, inLeft, inRight), x1 = stripInput(row.second, inLeft, inRight);
+    const StereoPair y = stripOutputs(row, ch0, ch1, x0, x1, inLeft);
+    StereoPair out = outputPair(row.output, y.left, y.right);
+    if (row.saturation == Saturation::afterDecoding && engine.saturate) {
+        out.left = applySaturation(ch0.satDrive, ch0.satClipped, out.left);
+        out.right = applySaturation(ch1.satDrive, ch1.satClipped, out.right);
     }
+    *outLeft = out.left;
+    *outRight = out.right;
 }
 }  // namespace
 

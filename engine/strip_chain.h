@@ -1,64 +1,115 @@
 #pragma once
-// The stages of a strip in their order, written once on the sample type (a
-// double for one channel, lanes for both strips) and the oversampling factor.
-// The one-strip path runs it on a frame at a time; the paired path on runs of
-// frames of both strips in lanes.
+// A strip's chain, written once on the sample type (a double for one channel,
+// lanes for both strips) and the oversampling factor. Its stages, in order, each
+// on every sub-sample i of a frame (or of a chunk of frames):
+//
+//   Upsampling, per frame
+//    1. upsample        input gain, the cubic upsampler; its newest input is the
+//                       limiter's look-ahead
+//   The detector stages (DetectorStages)
+//    2. sideChainLow    the side-chain filter's first section: high-pass, or the shelf
+//    3. sideChainHigh   its second high-pass section (none with the shelf)
+//    4. rectify         the magnitude through the rectifier's low-pass
+//    5. followPeak      the peak follower times the detector gain: the detector value
+//   The gain stages (GainStages)
+//    6. curve           the stereo mode's detector link, the static curve's gain
+//    7. followGain      the gain follower, which tracks the reduction 2 - g; the
+//                       wet path is the audio times its gain
+//    8. saturate        saturation, where the strip saturates
+//    9. limitBeforeMix  the limiter, where it sits before the mix
+//   The mix stages (MixStages)
+//   10. mix             scoop (the dry path's too with a dry share), wet plus dry
+//   11. limitAfterMix   the limiter, where it sits after the mix; its relax where off
+//   Downsampling, per frame
+//   12. lower           the anti-alias filter, decimation, the meters
+//
+// The one-strip path runs one frame: upsample and the detector stages, then,
+// once the stereo mode has linked both strips' detector values, the gain and
+// mix stages and lower. The paired path runs a chunk of frames of both strips
+// in lanes, its link in the curve stage: upsample, the detector and gain stages
+// in one skewed run, the mix stages, lower.
 #include <cstdint>
 #include <type_traits>
 
 #include "channel_processor.h"
 #include "saturation.h"
 
-// Runs stage k on sub-sample t - k * kStageLag for t = 0, 1, ...: each stage
-// works kStageLag sub-samples behind the one before it, so the stages of one step
+// A list of stages: member functions of the chain taking a sub-sample index.
+template <auto... Stage>
+struct StageList {};
+template <auto... A, auto... B>
+constexpr StageList<A..., B...> operator+(StageList<A...>, StageList<B...>) {
+    return {};
+}
+
+// How a list runs over n sub-samples. perSubSample: each sub-sample through the
+// stages one after the other, as a frame of one channel does (too short to gain
+// from the others). inTurn: each stage over all n before the next; short loops
+// whose steps the processor overlaps across sub-samples. skewed: stage k on
+// sub-sample t - k * kStageLag for t = 0, 1, ..., so that the stages of one step
 // do not wait on each other and the processor runs their recursions side by
-// side; the lag of two steps gives each stage's result time to arrive before the
-// next stage takes it. Each stage still takes its own sub-samples in order, each
-// after its predecessor has. The first and last steps, with stages out of range,
-// are the edges. A frame of one channel is too short to gain from it: its
-// sub-samples go through the stages one after the other.
+// side; the lag of two steps gives each result time to arrive before the next
+// stage takes it. Each stage takes its own sub-samples in order, each after its
+// predecessor has, in every order.
+enum class RunOrder { perSubSample, inTurn, skewed };
 constexpr uint32_t kStageLag = 2;
 
-template <bool Skewed, typename... Stage>
-PELTA_STEP void runStages(uint32_t n, Stage&&... stage) {
-    if constexpr (Skewed) {
+template <RunOrder Order, typename Chain, auto... Stage>
+PELTA_STEP void runStages(Chain& c, uint32_t n, StageList<Stage...>) {
+    if constexpr (Order == RunOrder::skewed) {
         constexpr uint32_t span = (sizeof...(Stage) - 1) * kStageLag;
         uint32_t t = 0;
-        auto stepChecked = [&]() {
+        auto stepAtEdge = [&]() {
             uint32_t k = 0;
-            ((t >= k && t - k < n ? stage(t - k) : void(), k += kStageLag), ...);
+            ((t >= k && t - k < n ? (c.*Stage)(t - k) : void(), k += kStageLag), ...);
         };
         auto step = [&]() {
             uint32_t k = 0;
-            ((stage(t - k), k += kStageLag), ...);
+            (((c.*Stage)(t - k), k += kStageLag), ...);
         };
-        for (; t < span && t < n; ++t) stepChecked();
+        for (; t < span && t < n; ++t) stepAtEdge();
         for (; t < n; ++t) step();
-        for (; t < n + span; ++t) stepChecked();
+        for (; t < n + span; ++t) stepAtEdge();
+    } else if constexpr (Order == RunOrder::inTurn) {
+        ([&] {
+            for (uint32_t i = 0; i < n; ++i) (c.*Stage)(i);
+        }(), ...);
     } else {
-        for (uint32_t i = 0; i < n; ++i) (stage(i), ...);
+        for (uint32_t i = 0; i < n; ++i) ((c.*Stage)(i), ...);
     }
 }
 
-// The settings the stages read, on the sample type.
+// A setting on the sample type from both strips' values.
+template <typename S>
+S bothStrips(double a, double b);
+template <>
+inline double bothStrips<double>(double a, double) { return a; }
+template <>
+inline Lanes bothStrips<Lanes>(double a, double b) { return Lanes(a, b); }
+
+// The settings the stages read, on the sample type; for one channel, that
+// channel's own.
 template <typename S>
 struct StripSettings {
     S inputGain, detectorGain, drive, wet, dry;
     bool useHighPass, saturate, limitPre, limitPost, scoopOn, dryOn, meterShowsGain;
 };
-
 template <typename S>
 StripSettings<S> stripSettings(const ChannelProcessor& a, const ChannelProcessor& b) {
-    return {S(a.inputGain, b.inputGain), S(a.detectorGain, b.detectorGain), S(a.satDrive, b.satDrive),
-            S(a.wetGain, b.wetGain),     S(a.dryGain, b.dryGain),           a.useHighPass,
-            a.saturateHere,              a.limitPre,                        a.limitPost,
-            a.scoopOn,                   a.scoopOn && a.dryGain != 0,       a.meterShowsGain};
+    return {bothStrips<S>(a.inputGain, b.inputGain),
+            bothStrips<S>(a.detectorGain, b.detectorGain),
+            bothStrips<S>(a.satDrive, b.satDrive),
+            bothStrips<S>(a.wetGain, b.wetGain),
+            bothStrips<S>(a.dryGain, b.dryGain),
+            a.useHighPass,
+            a.saturateHere,
+            a.limitPre,
+            a.limitPost,
+            a.scoopOn,
+            a.scoopOn && a.dryGain != 0,
+            a.meterShowsGain};
 }
-inline StripSettings<double> stripSettings(const ChannelProcessor& ch) {
-    return {ch.inputGain, ch.detectorGain, ch.satDrive, ch.wetGain,   ch.dryGain, ch.useHighPass,
-            ch.saturateHere, ch.limitPre, ch.limitPost, ch.scoopOn, ch.scoopOn && ch.dryGain != 0,
-            ch.meterShowsGain};
-}
+inline StripSettings<double> stripSettings(const ChannelProcessor& ch) { return stripSettings<double>(ch, ch); }
 
 // Where the meters the editor reads go: a channel's own fields, or each lane's.
 template <typename S>
@@ -97,185 +148,188 @@ struct IdleLane {
     S unlessIdle(S x) const { return any ? select(lanes, 0.0, x) : x; }
 };
 
-// No link: one channel, or a mode whose strips are linked elsewhere.
+// No link: one channel, whose strips the one-strip path links across frames.
 struct NoLink {
     template <typename S>
-    S operator()(S d) const { return d; }
+    static S detector(S d) { return d; }
+    template <typename S>
+    static void limiters(LimiterOf<S>&) {}
 };
 
-// A unit held for one pass: in lanes a local copy, loaded once and stored back
-// once, so that the pass's stores through its arrays cannot keep the unit's
-// state in memory; for one channel's frame the unit itself.
-template <typename U, bool Local>
-struct Held;
-template <typename U>
-struct Held<U, true> {
-    U& home;
-    U unit;
-    explicit Held(U& u) : home(u), unit(u) {}
-    ~Held() { home = unit; }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-};
-template <typename U>
-struct Held<U, false> {
-    U& unit;
-    explicit Held(U& u) : unit(u) {}
+// The arrays a pass works on, sub-sample by sub-sample or (the last four) frame
+// by frame. `filtered` and `sideChain` are the detector's scratch; `gain` takes
+// the detector values, then the curve's gains.
+template <typename S>
+struct StripArrays {
+    S *audio, *filtered, *sideChain, *gain, *wetPath;
+    S *ahead, *lastGain, *out;
 };
 
-template <typename S, uint32_t Factor>
+template <typename S, uint32_t Factor, typename Link = NoLink>
 struct StripChain {
-    static constexpr bool kSkewed = SampleKind<S>::lanes > 1;
-    // The settings and the idle lanes are copies, so that a pass that makes its
-    // chain knows that its stores through the stage arrays leave them alone and
-    // keeps them in registers.
-    StripUnits<S>& u;
+    static constexpr bool kLanes = SampleKind<S>::lanes > 1;
+    // In lanes the chain's own copy of the units, loaded once and stored back
+    // once, so that the stores through its arrays cannot keep the units' state in
+    // memory; for one channel's frame the channel's units themselves. The
+    // settings and the idle lanes are copies for the same reason.
+    StripUnits<S>& home;
+    std::conditional_t<kLanes, StripUnits<S>, StripUnits<S>&> u;
     const StripSettings<S> set;
     FlagOf<S>& clipped;
     const StripMeters<S>& meters;
     const IdleLane<S> idle;
+    const StripArrays<S> a;
 
-    // The meter's smoothing of `level` through `lowPass`, held by the loop that
-    // feeds it, so that its recursion stays out of memory.
-    PELTA_STEP void showMeter(BiquadOf<S>& lowPass, S level) { meters.show(lowPass.run(level)); }
+    StripChain(StripUnits<S>& units, const StripSettings<S>& settings, FlagOf<S>& clip,
+               const StripMeters<S>& m, const IdleLane<S>& i, const StripArrays<S>& arrays)
+        : home(units), u(units), set(settings), clipped(clip), meters(m), idle(i), a(arrays) {}
+    ~StripChain() {
+        if constexpr (kLanes) home = u;
+    }
+    StripChain(const StripChain&) = delete;
+    StripChain& operator=(const StripChain&) = delete;
 
-    // Input gain and upsampling of `frames` inputs into `audio`; `ahead` the
-    // newest input of each, two samples ahead of its audio: the limiter's look-ahead.
-    PELTA_STEP void upsample(const S* x, uint32_t frames, S* audio, S* ahead) {
+    // 1.
+    PELTA_STEP void upsample(const S* x, uint32_t frames) {
         for (uint32_t f = 0; f < frames; ++f) {
-            u.upsampler.template run<Factor>(set.inputGain * finiteInput(x[f]), audio + f * Factor);
-            ahead[f] = magnitude(u.upsampler.newestInput());
+            S* sub = a.audio + f * Factor;
+            u.upsampler.template run<Factor>(set.inputGain * finiteInput(x[f]), sub);
+            a.ahead[f] = magnitude(u.upsampler.newestInput());
             if (idle.any) {
-                for (uint32_t k = 0; k < Factor; ++k) audio[f * Factor + k] = idle.unlessIdle(audio[f * Factor + k]);
-                ahead[f] = select(idle.lanes, idle.restingAhead, ahead[f]);
+                for (uint32_t k = 0; k < Factor; ++k) sub[k] = idle.unlessIdle(sub[k]);
+                a.ahead[f] = select(idle.lanes, idle.restingAhead, a.ahead[f]);
             }
         }
     }
 
-    // The side-chain detector on `audio`: its values into `gain`; the input
-    // meter shows each frame's last side-chain value. `filtered` and `sideChain`
-    // are scratch. `after` are stages that follow the detector's in the same
-    // skewed run (the paired path's gain stages), each a sub-sample behind the one
-    // before it as the detector's own are.
-    template <typename... After>
-    PELTA_STEP void detect(uint32_t frames, const S* audio, S* gain, S* filtered, S* sideChain, After&... after) {
-        const uint32_t n = frames * Factor;
-        {
-            Held<BiquadOf<S>, kSkewed> rectifier(u.rectifierLowPass);
-            Held<EnvelopeFollowerOf<S>, kSkewed> envelope(u.peakEnvelope);
-            auto follow = [&](uint32_t i) {
-                gain[i] = idle.unlessIdle(set.detectorGain * envelope.unit.run(filtered[i]));
-            };
-            auto rectify = [&](uint32_t i) { filtered[i] = rectifier.unit.run(magnitude(sideChain[i])); };
-            if (set.useHighPass) {
-                Held<BiquadOf<S>, kSkewed> low(u.sidechainHighPass[0]), high(u.sidechainHighPass[1]);
-                runStages<kSkewed>(
-                    n, [&](uint32_t i) { filtered[i] = low.unit.run(audio[i]); },
-                    [&](uint32_t i) { sideChain[i] = high.unit.run(filtered[i]); }, rectify, follow, after...);
-            } else {
-                Held<BiquadOf<S>, kSkewed> shelf(u.sidechainShelf);
-                runStages<kSkewed>(n, [&](uint32_t i) { sideChain[i] = shelf.unit.run(audio[i]); }, rectify, follow,
-                                   after...);
-            }
-        }
-        if (!set.meterShowsGain) {
-            Held<BiquadOf<S>, kSkewed> meter(u.meterLowPass);
-            for (uint32_t f = 0; f < frames; ++f)
-                showMeter(meter.unit, magnitude(idle.unlessIdle(sideChain[f * Factor + Factor - 1])) * kInputMeterGain);
-        }
+    // 2.
+    PELTA_STEP void sideChainLow(uint32_t i) {
+        if (set.useHighPass)
+            a.filtered[i] = u.sidechainHighPass[0].run(a.audio[i]);
+        else
+            a.sideChain[i] = u.sidechainShelf.run(a.audio[i]);
+    }
+    // 3.
+    PELTA_STEP void sideChainHigh(uint32_t i) {
+        if (set.useHighPass) a.sideChain[i] = u.sidechainHighPass[1].run(a.filtered[i]);
+    }
+    // 4.
+    PELTA_STEP void rectify(uint32_t i) { a.filtered[i] = u.rectifierLowPass.run(magnitude(a.sideChain[i])); }
+    // 5.
+    PELTA_STEP void followPeak(uint32_t i) {
+        a.gain[i] = idle.unlessIdle(set.detectorGain * u.peakEnvelope.run(a.filtered[i]));
     }
 
-    // The detector link (`link`), the curve's gain, the follower, which tracks
-    // the reduction 2 - g (attack plus release toward more), saturation, the
-    // limiter before or after the mix, scoop, mix and downsampling, stage by
-    // stage; `linkLimiters` after each frame's limiter steps. `gain` and `wetPath`
-    // are overwritten. The stages share no state but the limiter, whose steps and
-    // link keep their order within the one stage that runs them.
-    template <typename Link, typename LimiterLink>
-    PELTA_STEP void output(uint32_t frames, const S* audio, S* gain, S* wetPath, const S* ahead, S* lastGain,
-                           S* out, Link link, LimiterLink linkLimiters) {
-        withGainStages(audio, gain, wetPath, ahead, lastGain, link, linkLimiters,
-                       [&](auto&... stage) { runStages<kSkewed>(frames * Factor, stage...); });
-        mixAndLower(frames, audio, gain, wetPath, ahead, lastGain, out, linkLimiters);
+    // 6.
+    PELTA_STEP void curve(uint32_t i) { a.gain[i] = staticGain(u.curve, Link::detector(a.gain[i])); }
+    // 7.
+    PELTA_STEP void followGain(uint32_t i) {
+        const S meterGain = 2.0 - u.gainEnvelope.run(2.0 - a.gain[i]);
+        if (i % Factor == Factor - 1) a.lastGain[i / Factor] = meterGain;
+        a.wetPath[i] = a.audio[i] * meterGain;
+    }
+    // 8.
+    PELTA_STEP void saturate(uint32_t i) {
+        if (set.saturate) a.wetPath[i] = applySaturation(set.drive, clipped, a.wetPath[i]);
+    }
+    // 9.
+    PELTA_STEP void limitBeforeMix(uint32_t i) {
+        if (!set.limitPre) return;
+        startLimiterFrame(i);
+        a.wetPath[i] = u.limiter.run(a.ahead[i / Factor] * a.gain[i], a.wetPath[i]);
+        endLimiterFrame(i);
     }
 
-    // The detector and the output stage of the paired path: the detector's
-    // stages and the gain stages in one skewed run, so that the recursions of
-    // both followers and of the limiter overlap; then the mix and downsampling.
-    template <typename Link, typename LimiterLink>
-    PELTA_STEP void detectAndOutput(uint32_t frames, const S* audio, S* gain, S* filtered, S* sideChain,
-                                    S* wetPath, const S* ahead, S* lastGain, S* out, Link link,
-                                    LimiterLink linkLimiters) {
-        withGainStages(audio, gain, wetPath, ahead, lastGain, link, linkLimiters,
-                       [&](auto&... stage) { detect(frames, audio, gain, filtered, sideChain, stage...); });
-        mixAndLower(frames, audio, gain, wetPath, ahead, lastGain, out, linkLimiters);
-    }
-
-    // The gain stages (curve, follower, saturation, the limiter before the mix)
-    // handed to `run` with the units they hold.
-    template <typename Link, typename LimiterLink, typename Run>
-    PELTA_STEP void withGainStages(const S* audio, S* gain, S* wetPath, const S* ahead, S* lastGain, Link link,
-                                   LimiterLink linkLimiters, Run&& run) {
-        Held<GainCurveOf<S>, kSkewed> curve(u.curve);
-        Held<EnvelopeFollowerOf<S>, kSkewed> envelope(u.gainEnvelope);
-        Held<LimiterOf<S>, kSkewed> limiter(u.limiter);
-        auto curveStep = [&](uint32_t i) { gain[i] = staticGain(curve.unit, link(gain[i])); };
-        auto followStep = [&](uint32_t i) {
-            const S meterGain = 2.0 - envelope.unit.run(2.0 - gain[i]);
-            if (i % Factor == Factor - 1) lastGain[i / Factor] = meterGain;
-            wetPath[i] = audio[i] * meterGain;
-        };
-        auto saturateStep = [&](uint32_t i) {
-            if (set.saturate) wetPath[i] = applySaturation(set.drive, clipped, wetPath[i]);
-        };
-        auto limitStep = [&](uint32_t i) {
-            if (!set.limitPre) return;
-            if (idle.any && i % Factor == 0) limiter.unit.relaxWhere(idle.lanes);
-            wetPath[i] = limiter.unit.run(ahead[i / Factor] * gain[i], wetPath[i]);
-            if (i % Factor == Factor - 1) linkLimiters(limiter.unit);
-        };
-        run(curveStep, followStep, saturateStep, limitStep);
-    }
-
-    // Scoop and mix, the limiter after the mix, downsampling into `out`.
-    template <typename LimiterLink>
-    PELTA_STEP void mixAndLower(uint32_t frames, const S* audio, const S* gain, S* wetPath, const S* ahead,
-                                const S* lastGain, S* out, LimiterLink linkLimiters) {
-        const uint32_t n = frames * Factor;
-        // Scoop and mix; the mixed signal replaces the wet path.
+    // 10. The mixed signal replaces the wet path.
+    PELTA_STEP void mix(uint32_t i) {
         if (set.scoopOn) {
-            Held<ScoopEqOf<S>, kSkewed> scoopWet(u.scoopWet), scoopDry(u.scoopDry);
-            for (uint32_t i = 0; i < n; ++i) {
-                S a = audio[i];
-                const S y = scoopWet.unit.run(wetPath[i]);
-                if (set.dryOn) a = scoopDry.unit.run(a);
-                wetPath[i] = set.wet * y + set.dry * a;
-            }
+            const S wet = u.scoopWet.run(a.wetPath[i]);
+            const S dry = set.dryOn ? u.scoopDry.run(a.audio[i]) : a.audio[i];
+            a.wetPath[i] = set.wet * wet + set.dry * dry;
         } else {
-            for (uint32_t i = 0; i < n; ++i) wetPath[i] = set.wet * wetPath[i] + set.dry * audio[i];
+            a.wetPath[i] = set.wet * a.wetPath[i] + set.dry * a.audio[i];
         }
+    }
+    // 11.
+    PELTA_STEP void limitAfterMix(uint32_t i) {
+        if (set.limitPre) return;
+        startLimiterFrame(i);
+        if (set.limitPost)
+            a.wetPath[i] = u.limiter.run(a.ahead[i / Factor] * (set.wet * a.gain[i] + set.dry), a.wetPath[i]);
+        else
+            u.limiter.relax();
+        endLimiterFrame(i);
+    }
 
-        if (!set.limitPre) {
-            Held<LimiterOf<S>, kSkewed> limiter(u.limiter);
-            for (uint32_t f = 0, i = 0; f < frames; ++f) {
-                if (idle.any) limiter.unit.relaxWhere(idle.lanes);
-                for (uint32_t k = 0; k < Factor; ++k, ++i) {
-                    if (set.limitPost)
-                        wetPath[i] = limiter.unit.run(ahead[f] * (set.wet * gain[i] + set.dry), wetPath[i]);
-                    else
-                        limiter.unit.relax();
-                }
-                linkLimiters(limiter.unit);
-            }
-        }
+    // 12.
+    PELTA_STEP void lower(uint32_t frames) {
         meters.showActivity(u.limiter.activity);
-
-        Held<DownsamplerOf<S>, kSkewed> downsampler(u.downsampler);
-        Held<BiquadOf<S>, kSkewed> meter(u.meterLowPass);
         for (uint32_t f = 0; f < frames; ++f) {
-            out[f] = downsampler.unit.template run<Factor>(wetPath + f * Factor);
-            if (set.meterShowsGain) showMeter(meter.unit, lastGain[f]);
+            a.out[f] = u.downsampler.template run<Factor>(a.wetPath + f * Factor);
+            if (set.meterShowsGain) showMeter(a.lastGain[f]);
         }
+    }
+
+    using DetectorStages = StageList<&StripChain::sideChainLow, &StripChain::sideChainHigh, &StripChain::rectify,
+                                     &StripChain::followPeak>;
+    using GainStages = StageList<&StripChain::curve, &StripChain::followGain, &StripChain::saturate,
+                                 &StripChain::limitBeforeMix>;
+    using MixStages = StageList<&StripChain::mix, &StripChain::limitAfterMix>;
+
+    // The one-strip path's two halves of a frame, and the paired path's chunk.
+    static constexpr RunOrder kOrder = kLanes ? RunOrder::skewed : RunOrder::perSubSample;
+    PELTA_STEP void detect(uint32_t frames) {
+        runStages<kOrder>(*this, frames * Factor, DetectorStages());
+        showInputMeter(frames);
+    }
+    PELTA_STEP void gainAndMix(uint32_t frames) {
+        runStages<kOrder>(*this, frames * Factor, GainStages());
+        mixAndLower(frames);
+    }
+    PELTA_STEP void detectGainAndMix(uint32_t frames) {
+        // The run once for each side-chain filter and limiter position, so that the
+        // compiler knows them inside and the stages do not test them per sub-sample.
+        knowing(set.useHighPass, [&] {
+            knowing(set.limitPre, [&] { runStages<kOrder>(*this, frames * Factor, DetectorStages() + GainStages()); });
+        });
+        showInputMeter(frames);
+        mixAndLower(frames);
+    }
+
+private:
+    // f once for each value of a setting, so that the compiler knows it inside;
+    // a one-channel frame is too short to gain from the copies.
+    template <typename F>
+    static PELTA_STEP void knowing(bool flag, F&& f) {
+        if (!kLanes || flag)
+            f();
+        else
+            f();
+    }
+
+    PELTA_STEP void mixAndLower(uint32_t frames) {
+        knowing(set.scoopOn, [&] {
+            knowing(set.limitPre, [&] { runStages<RunOrder::perSubSample>(*this, frames * Factor, MixStages()); });
+        });
+        lower(frames);
+    }
+
+    // An idle lane's limiter relaxes once per frame; the stereo mode's limiter
+    // link follows each frame's steps.
+    PELTA_STEP void startLimiterFrame(uint32_t i) {
+        if (idle.any && i % Factor == 0) u.limiter.relaxWhere(idle.lanes);
+    }
+    PELTA_STEP void endLimiterFrame(uint32_t i) {
+        if (i % Factor == Factor - 1) Link::limiters(u.limiter);
+    }
+
+    // The meter's smoothing, in the loop that feeds it.
+    PELTA_STEP void showMeter(S level) { meters.show(u.meterLowPass.run(level)); }
+    // The input meter shows each frame's last side-chain value.
+    PELTA_STEP void showInputMeter(uint32_t frames) {
+        if (set.meterShowsGain) return;
+        for (uint32_t f = 0; f < frames; ++f)
+            showMeter(magnitude(idle.unlessIdle(a.sideChain[f * Factor + Factor - 1])) * kInputMeterGain);
     }
 };
 

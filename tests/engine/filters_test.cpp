@@ -74,30 +74,40 @@ TEST_F(EnvelopeStep, AttackShareFadesInOverTheBlendWidth) {
     EXPECT_LT(partial, (f.releaseCoef + f.attackCoef) * 0.02);
 }
 
-// The two-lane follower skips the fade-in where it cannot change the value; its
-// values must still be the scalar follower's, bit for bit, signed zeros included.
-TEST(EnvelopeLanes, MatchesTheScalarFollowerBitForBit) {
-    struct Step {
-        double start, input;
-    };
-    const Step steps[] = {
-        {0.3, 0.3},       {1.0, 1.0},    {0.0, 0.0},   {-0.0, -0.0}, {0.0, -0.0}, {-0.0, 0.0},
-        {0.3, 0.31},      {0.3, 0.3125}, {0.3, 0.4},   {0.3, 0.2},   {0.0, 1e-310}, {1e-310, 1e-310},
-        {-0.0, 0.01},     {0.5, 0.525},  {0.5, 0.5251},
-    };
-    const EnvelopeFollower design = designEnvelope(false, 0.01, 0.001, 0.1);
-    for (const Step& step : steps) {
-        EnvelopeFollower first = design, second = design, plain = design;
-        first.value = plain.value = step.start;
-        second.value = 0.7;  // the other lane elsewhere, so that the lanes take different paths
-        EnvelopeFollowerOf<Lanes> lanes;
-        loadLanes(lanes, first, second);
-        for (int n = 0; n < 3; ++n) {
-            const double expected = plain.run(step.input);
-            const Lanes out = lanes.run(Lanes(step.input, 0.7));
-            EXPECT_TRUE(sameBits(out.first(), expected)) << step.start << " -> " << step.input << " step " << n;
-            EXPECT_TRUE(sameBits(lanes.value.first(), plain.value)) << step.start << " -> " << step.input;
-        }
+namespace {
+// The follower's step as a reader would write it.
+double referenceFollowerStep(EnvelopeFollower& f, double in) {
+    const double e = in - f.value;
+    double attack;
+    if (e > f.blendWidth) {
+        attack = e;  // a full step: all of the attack
+    } else if (e < 0 || e == 0) {
+        attack = 0;  // a fall, or no step: release alone
+    } else {
+        // A small rise: the attack faded in, e * smoothstep(e / blendWidth).
+        const double e2 = e * e, e4 = e2 * e2, e8 = e4 * e4;
+        double p = f.blendPoly[7];
+        for (int k = 6; k >= 0; --k) p = p * e + f.blendPoly[k];
+        attack = p * e8 * e;
+    }
+    f.value = f.value + f.releaseCoef * e + f.attackCoef * attack;
+    return f.smoother.run(f.value);
+}
+}  // namespace
+
+// The unit's masks against the reference, on rises inside and beyond the blend
+// width, falls, exact zero steps, signed zeros, denormals and huge values.
+TEST(EnvelopeFollowerRules, FollowsTheBranchByBranchReference) {
+    EnvelopeFollower unit = designEnvelope(false, 0.01, 0.001, 0.1), reference = unit;
+    HostileInput in{23, {0.025, 0.0125, 0.02499999, 0.025000001, 1e-300}, 0.05};
+    double held = 0;
+    for (int n = 0; n < 20000; ++n) {
+        // Now and then the same input again, so that the follower settles on it.
+        const double x = n % 7 == 3 ? held : held + in.next();
+        held = n % 500 == 0 ? 0 : x;
+        const double y = unit.run(x), expected = referenceFollowerStep(reference, x);
+        ASSERT_TRUE(sameBits(y, expected)) << "step " << n << " input " << x;
+        ASSERT_TRUE(sameBits(unit.value, reference.value)) << "step " << n;
     }
 }
 

@@ -95,14 +95,7 @@ TEST(Saturation, ClampsAndFlagsOnlyBeyondItsRange) {
 
 class LimiterRules : public ::testing::Test {
 protected:
-    Limiter l;
-    void SetUp() override {
-        initLimiter(l);
-        configureLimiterTiming(l, 176400);
-        l.activityDecay = std::log(100.0) / 176400;
-        l.limitCeiling = 0.5;
-        l.limitThreshold = 0.5 * std::pow(10.0, -0.025);
-    }
+    Limiter l = testLimiter();
 };
 
 TEST_F(LimiterRules, TriggerAtUnityJumpsThenHoldsThePull) {
@@ -131,47 +124,6 @@ TEST_F(LimiterRules, ReleaseDriftsTowardTheSlowRateWhileTheLevelStaysHot) {
     for (int i = 0; i < 1000; ++i) l.run(2.0, 0.0);
     EXPECT_LT(l.release, fast);
     EXPECT_GT(l.release, l.releaseSlow);
-}
-
-// The two-lane limiter takes every branch and keeps its own per lane; it must give
-// the scalar step's gains, holds and meters bit for bit, with the lanes in
-// different branches, including the relax of a limiter that is off.
-TEST_F(LimiterRules, LanesMatchTheScalarStepBitForBit) {
-    Limiter a = l, b = l;
-    b.limitCeiling = 0.4;  // the second lane triggers at other times
-    Limiter scalarA = a, scalarB = b;
-    LimiterOf<Lanes> lanes;
-    loadLanes(lanes, a, b);
-    uint32_t noise = 1;
-    auto next = [&noise] {
-        noise = noise * 1664525u + 1013904223u;
-        return static_cast<double>(noise >> 8) / 16777216.0 - 0.5;
-    };
-    for (int n = 0; n < 6000; ++n) {
-        // Bursts well over the ceiling, quiet stretches and levels near it.
-        const double swell = (n / 400) % 3 == 0 ? 1.6 : (n / 400) % 3 == 1 ? 0.45 : 0.05;
-        const double levelA = swell * (0.6 + 0.4 * next()), levelB = swell * (0.5 + 0.5 * next());
-        const double sA = swell * next(), sB = swell * next();
-        if (n % 997 < 50) {
-            lanes.relax();
-            scalarA.relax();
-            scalarB.relax();
-            continue;
-        }
-        const Lanes y = lanes.run(Lanes(levelA, levelB), Lanes(sA, sB));
-        const double yA = scalarA.run(levelA, sA), yB = scalarB.run(levelB, sB);
-        ASSERT_TRUE(sameBits(y.first(), yA)) << "step " << n;
-        ASSERT_TRUE(sameBits(y.second(), yB)) << "step " << n;
-    }
-    storeLanes(lanes, a, b);
-    for (const auto& [lane, scalar] : {std::pair<const Limiter*, const Limiter*>{&a, &scalarA}, {&b, &scalarB}}) {
-        EXPECT_TRUE(sameBits(lane->gain, scalar->gain));
-        EXPECT_TRUE(sameBits(lane->release, scalar->release));
-        EXPECT_TRUE(sameBits(lane->holdTarget, scalar->holdTarget));
-        EXPECT_EQ(lane->holdCount, scalar->holdCount);
-        EXPECT_TRUE(sameBits(lane->activity.load(), scalar->activity.load()));
-        EXPECT_TRUE(sameBits(lane->smoother.y0, scalar->smoother.y0));
-    }
 }
 
 namespace {
@@ -220,4 +172,69 @@ TEST_F(OutputStageFixture, LimiterOffRecoversAndDecays) {
     for (int n = 0; n < 4410; ++n) processChannel(ch, 0.9 * std::sin(n * 0.3));
     EXPECT_EQ(ch.limiter.gain, 1.0);
     EXPECT_LT(ch.limiter.activity.load(), 0.7);
+}
+
+namespace {
+// The limiter's step as a reader would write it, branch by branch.
+double referenceLimiterStep(Limiter& l, double level, double s) {
+    const double size = s < 0 ? -s : s;
+    if (size > level) level = size;
+    auto decayActivity = [&l] { l.activity.store(l.activity.load() - l.activity.load() * l.activityDecay); };
+    if (l.gain == 1 && l.holdCount == 0 && !(level > l.limitCeiling)) {
+        decayActivity();
+        return s;
+    }
+    if (l.gain != 1) l.gain = l.smoother.run(l.gain);
+    const bool atUnity = l.gain == 1;
+    if (l.gain * level > l.limitCeiling) {
+        // A trigger: the new target, a jump from unity or an attack toward it, a new hold.
+        l.holdTarget = l.limitThreshold / level;
+        if (atUnity) {
+            l.gain = l.holdTarget;
+            l.release = l.releaseFast;
+        } else {
+            l.gain = l.gain - (l.gain - l.holdTarget) * l.attackCoef;
+        }
+        l.holdCount = l.holdLength;
+        l.activity.store(1);
+    } else if (l.holdCount != 0) {
+        // Held: still pulling toward the target.
+        l.gain = l.gain - (l.gain - l.holdTarget) * l.attackCoef;
+        l.holdCount = l.holdCount - 1;
+        l.activity.store(1);
+    } else if (l.gain * level > l.limitThreshold && !atUnity) {
+        // Hot: the fast release toward the target, the release rate adapting back to fast.
+        l.gain = l.gain - (l.gain - l.holdTarget) * l.releaseFast;
+        l.release = l.release + (l.releaseFast - l.release) * l.releaseAdapt;
+        l.activity.store(1);
+    } else {
+        // Recovery toward unity, snapping to it above 0.99.
+        const double relaxed = l.gain + (1 - l.gain) * l.release;
+        l.gain = relaxed > 0.99 ? 1 : relaxed;
+        decayActivity();
+    }
+    if (level > l.limitCeiling) l.release = l.release - (l.release - l.releaseSlow) * l.releaseAdapt;
+    return l.gain * s;
+}
+}  // namespace
+
+// The unit's masks against the ladder, over bursts, quiet stretches and hostile
+// levels (signed zeros, denormals, huge values, levels at the ceiling and the
+// threshold), gains, holds, rates and meters sample for sample.
+TEST_F(LimiterRules, FollowsTheBranchByBranchReference) {
+    Limiter reference = l;
+    HostileInput in{21, {l.limitCeiling, l.limitThreshold, 0.99 * l.limitCeiling, 1e300}, 0.8};
+    for (int n = 0; n < 20000; ++n) {
+        // Sustained levels over, near and under the ceiling, with hostile values among them.
+        const double swells[] = {2.0, 0.53, 0.5, 0.47, 0.02};
+        const double swell = swells[(n / 300) % 5];
+        const double a = in.next(), s = swell * in.next();
+        const double level = swell * (0.97 + 0.03 * (a < 0 ? -a : a));
+        const double y = l.run(level, s), expected = referenceLimiterStep(reference, level, s);
+        ASSERT_TRUE(sameBits(y, expected)) << "step " << n << " level " << level << " s " << s;
+        ASSERT_TRUE(sameBits(l.gain, reference.gain)) << "step " << n;
+        ASSERT_TRUE(sameBits(l.release, reference.release)) << "step " << n;
+        ASSERT_EQ(l.holdCount, reference.holdCount) << "step " << n;
+        ASSERT_TRUE(sameBits(l.activity.load(), reference.activity.load())) << "step " << n;
+    }
 }

@@ -4,13 +4,17 @@
 // (signed zeros, denormals, huge values, levels at the units' own limits).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "downsampler.h"
+#include "envelope_follower.h"
 #include "gain_curve.h"
+#include "limiter.h"
 #include "saturation.h"
 #include "scoop_eq.h"
 #include "stereo_engine.h"
@@ -23,30 +27,6 @@ namespace {
 
 // Lengths of the stretches between a load and a store.
 constexpr int kStretches[] = {1, 2, 3, 7, 64, 129, 1};
-
-// A deterministic mix of music-like values and hostile ones; `scale` sets the
-// size of the ordinary values, `edges` adds values of the unit's own.
-struct HostileInput {
-    uint32_t state;
-    std::vector<double> edges;
-    double scale = 1;
-
-    double next() {
-        state = state * 1664525u + 1013904223u;
-        const uint32_t pick = state >> 24;
-        const double ordinary = (static_cast<double>((state >> 4) & 0xfffff) / 1048576.0 - 0.5) * 2 * scale;
-        if (pick < 8) return 0.0;
-        if (pick < 12) return -0.0;
-        if (pick < 16) return 4.9e-324 * (pick - 13);
-        if (pick < 20) return -2.5e-310;
-        if (pick < 24) return ordinary * 1e6;
-        if (pick < 64 && !edges.empty()) {
-            const double e = edges[pick % edges.size()];
-            return pick & 1 ? e : -e;
-        }
-        return ordinary;
-    }
-};
 
 uint64_t bitsOf(double x) {
     uint64_t u;
@@ -141,21 +121,21 @@ void downsamplerCase() {
 }
 }  // namespace
 
-TEST(UnitsInLanes, UpsamplerMatchesOneChannel) {
+TEST(LanesMatchOneChannel, Upsampler) {
     upsamplerCase<1>();
     upsamplerCase<2>();
     upsamplerCase<4>();
     upsamplerCase<8>();
 }
 
-TEST(UnitsInLanes, DownsamplerMatchesOneChannel) {
+TEST(LanesMatchOneChannel, Downsampler) {
     downsamplerCase<1>();
     downsamplerCase<2>();
     downsamplerCase<4>();
     downsamplerCase<8>();
 }
 
-TEST(UnitsInLanes, ScoopMatchesOneChannel) {
+TEST(LanesMatchOneChannel, Scoop) {
     const ScoopEq boost = designMidScoop(9, 176400), cut = designMidScoop(-12, 88200);
     ScoopEq first = boost, second = cut, plainFirst = boost, plainSecond = cut;
     HostileInput in{9, {}};
@@ -177,7 +157,7 @@ TEST(UnitsInLanes, ScoopMatchesOneChannel) {
 }
 
 // Each lane latches only its own clip indicator, and only on a clamp.
-TEST(UnitsInLanes, SaturationMatchesOneChannel) {
+TEST(LanesMatchOneChannel, Saturation) {
     const double driveA = 1.7002, driveB = 3.981;
     HostileInput in{13, {kSaturationLow * driveA, kSaturationHigh * driveB, 1.9 * driveA, 7.7}, 4};
     for (int n = 0; n < 4000; ++n) {
@@ -197,7 +177,7 @@ TEST(UnitsInLanes, SaturationMatchesOneChannel) {
 // Curves of every kind side by side (unity, a finite ratio with and without a
 // knee, infinite), on levels below the knee, inside it, on the power law and
 // beyond the table's limit.
-TEST(UnitsInLanes, GainCurveMatchesOneChannel) {
+TEST(LanesMatchOneChannel, GainCurve) {
     const GainCurve kinds[] = {designCurve(0.1, 1, 1), designCurve(0.1, 1, 4), designCurve(0.3, 0, 2.5),
                                designCurve(0.05, 0.5, 100)};
     for (const GainCurve& kindA : kinds)
@@ -225,4 +205,73 @@ TEST(UnitsInLanes, GainCurveMatchesOneChannel) {
             EXPECT_EQ(first.overRange.load(), plainFirst.overRange.load());
             EXPECT_EQ(second.overRange.load(), plainSecond.overRange.load());
         }
+}
+
+// The two-lane follower skips the fade-in where it cannot change the value; its
+// values must still be the scalar follower's, bit for bit, signed zeros included.
+TEST(LanesMatchOneChannel, EnvelopeFollower) {
+    struct Step {
+        double start, input;
+    };
+    const Step steps[] = {
+        {0.3, 0.3},       {1.0, 1.0},    {0.0, 0.0},   {-0.0, -0.0}, {0.0, -0.0}, {-0.0, 0.0},
+        {0.3, 0.31},      {0.3, 0.3125}, {0.3, 0.4},   {0.3, 0.2},   {0.0, 1e-310}, {1e-310, 1e-310},
+        {-0.0, 0.01},     {0.5, 0.525},  {0.5, 0.5251},
+    };
+    const EnvelopeFollower design = designEnvelope(false, 0.01, 0.001, 0.1);
+    for (const Step& step : steps) {
+        EnvelopeFollower first = design, second = design, plain = design;
+        first.value = plain.value = step.start;
+        second.value = 0.7;  // the other lane elsewhere, so that the lanes take different paths
+        EnvelopeFollowerOf<Lanes> lanes;
+        loadLanes(lanes, first, second);
+        for (int n = 0; n < 3; ++n) {
+            const double expected = plain.run(step.input);
+            const Lanes out = lanes.run(Lanes(step.input, 0.7));
+            EXPECT_TRUE(sameBits(out.first(), expected)) << step.start << " -> " << step.input << " step " << n;
+            EXPECT_TRUE(sameBits(lanes.value.first(), plain.value)) << step.start << " -> " << step.input;
+        }
+    }
+}
+
+// The two-lane limiter takes every branch and keeps its own per lane; it must give
+// the scalar step's gains, holds and meters bit for bit, with the lanes in
+// different branches, including the relax of a limiter that is off.
+TEST(LanesMatchOneChannel, Limiter) {
+    const Limiter l = testLimiter();
+    Limiter a = l, b = l;
+    b.limitCeiling = 0.4;  // the second lane triggers at other times
+    Limiter scalarA = a, scalarB = b;
+    LimiterOf<Lanes> lanes;
+    loadLanes(lanes, a, b);
+    uint32_t noise = 1;
+    auto next = [&noise] {
+        noise = noise * 1664525u + 1013904223u;
+        return static_cast<double>(noise >> 8) / 16777216.0 - 0.5;
+    };
+    for (int n = 0; n < 6000; ++n) {
+        // Bursts well over the ceiling, quiet stretches and levels near it.
+        const double swell = (n / 400) % 3 == 0 ? 1.6 : (n / 400) % 3 == 1 ? 0.45 : 0.05;
+        const double levelA = swell * (0.6 + 0.4 * next()), levelB = swell * (0.5 + 0.5 * next());
+        const double sA = swell * next(), sB = swell * next();
+        if (n % 997 < 50) {
+            lanes.relax();
+            scalarA.relax();
+            scalarB.relax();
+            continue;
+        }
+        const Lanes y = lanes.run(Lanes(levelA, levelB), Lanes(sA, sB));
+        const double yA = scalarA.run(levelA, sA), yB = scalarB.run(levelB, sB);
+        ASSERT_TRUE(sameBits(y.first(), yA)) << "step " << n;
+        ASSERT_TRUE(sameBits(y.second(), yB)) << "step " << n;
+    }
+    storeLanes(lanes, a, b);
+    for (const auto& [lane, scalar] : {std::pair<const Limiter*, const Limiter*>{&a, &scalarA}, {&b, &scalarB}}) {
+        EXPECT_TRUE(sameBits(lane->gain, scalar->gain));
+        EXPECT_TRUE(sameBits(lane->release, scalar->release));
+        EXPECT_TRUE(sameBits(lane->holdTarget, scalar->holdTarget));
+        EXPECT_EQ(lane->holdCount, scalar->holdCount);
+        EXPECT_TRUE(sameBits(lane->activity.load(), scalar->activity.load()));
+        EXPECT_TRUE(sameBits(lane->smoother.y0, scalar->smoother.y0));
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "stereo_engine.h"
@@ -193,79 +194,136 @@ TEST_F(ModeFixture, StereoOutputsExactZerosOnceBothChannelsAreIdle) {
 }
 
 // Blocks run the paired modes' frames in two lanes; single frames take the
-// one-strip path. Both must give the same bits, outputs and meters, in every
-// paired mode and factor, with both gates open, with either strip idle beside an
-// open one (a hard-panned source; mono material, whose side is exactly zero, in
-// M/S; material whose mid is zero), and across gates waking and closing inside a
-// block, with the limiter before the mix, after it and off; and driven hot enough
-// to clamp the saturation and run the curve past its table, so that both clip
-// indicators count too.
-TEST(PairedBlocks, MatchTheOneStripPathBitForBit) {
-    enum Shape { kStereoMusic, kLeftOnly, kRightOnly, kMono, kAntiphase };
-    constexpr int kFrames = 36000;
-    auto input = [](Shape shape, int n, double& left, double& right) {
-        const double a = 1.4 * testSignal(n, 44100), b = 1.4 * testSignal(n + 77, 44100);
-        // Stretches of digital silence on one side or both, long enough for the gate
-        // to close (after 8820 frames here) and open again inside a block.
-        const bool leftSilent = n % 30000 > 16000, rightSilent = n % 20000 > 7500 && n < 30000;
-        switch (shape) {
-            case kStereoMusic: left = leftSilent ? 0 : a; right = rightSilent ? 0 : b; break;
-            case kLeftOnly: left = leftSilent ? 0 : a; right = 0; break;
-            case kRightOnly: left = 0; right = rightSilent ? 0 : b; break;
-            case kMono: left = right = leftSilent ? 0 : a; break;
-            case kAntiphase: left = a; right = -a; break;
+// one-strip path. Both must give the same bits, outputs and meters.
+namespace {
+enum Shape { kStereoMusic, kLeftOnly, kRightOnly, kMono, kAntiphase };
+constexpr Shape kShapes[] = {kStereoMusic, kLeftOnly, kRightOnly, kMono, kAntiphase};
+
+void shapedInput(Shape shape, int n, double& left, double& right) {
+    const double a = 1.4 * testSignal(n, 44100), b = 1.4 * testSignal(n + 77, 44100);
+    // Stretches of digital silence on one side or both, long enough for the gate
+    // to close (after 8820 frames here) and open again inside a block.
+    const bool leftSilent = n % 30000 > 16000, rightSilent = n % 20000 > 7500 && n < 30000;
+    switch (shape) {
+        case kStereoMusic: left = leftSilent ? 0 : a; right = rightSilent ? 0 : b; break;
+        case kLeftOnly: left = leftSilent ? 0 : a; right = 0; break;
+        case kRightOnly: left = 0; right = rightSilent ? 0 : b; break;
+        case kMono: left = right = leftSilent ? 0 : a; break;
+        case kAntiphase: left = a; right = -a; break;
+    }
+}
+
+uint64_t bitsOf(double x) {
+    uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+// Runs `frames` frames of `shape` through an engine in blocks of 1000 and through
+// another a frame at a time; expects the same outputs, meters, gates and clip
+// indicators. Returns the indicators the frame-at-a-time engine set, so that a
+// caller can tell that the comparison of them counted.
+struct Latched {
+    int clamped = 0, overRange = 0;
+};
+Latched expectBlocksMatchFrames(const Patch& p, Shape shape, int frames, const std::string& label) {
+    auto blocks = makeEngine(p), single = makeEngine(p);
+    std::vector<double> inL(frames), inR(frames), outL(frames), outR(frames);
+    for (int n = 0; n < frames; ++n) shapedInput(shape, n, inL[n], inR[n]);
+    for (int start = 0; start < frames; start += 1000)
+        processBlock(*blocks, inL.data() + start, inR.data() + start, outL.data() + start, outR.data() + start,
+                     frames - start < 1000 ? frames - start : 1000);
+    for (int n = 0; n < frames; ++n) {
+        double l, r;
+        processSample(*single, &l, &r, inL[n], inR[n]);
+        if (bitsOf(l) != bitsOf(outL[n]) || bitsOf(r) != bitsOf(outR[n])) {
+            ADD_FAILURE() << label << " shape " << shape << ": first differing frame " << n;
+            break;
         }
-    };
-    auto bits = [](double x) {
-        uint64_t u;
-        std::memcpy(&u, &x, sizeof u);
-        return u;
-    };
-    int clamped = 0, overRange = 0;  // cases that set each indicator, so that the comparison counts
-    for (int32_t mode : {kModeDualMono, kModeMidSide, kModeStereo})
+    }
+    Latched latched;
+    for (int c = 0; c < 2; ++c) {
+        const ChannelProcessor &b = blocks->channels[c], &f = single->channels[c];
+        EXPECT_EQ(bitsOf(b.meterValue.load()), bitsOf(f.meterValue.load())) << label << " shape " << shape;
+        EXPECT_EQ(bitsOf(b.limiter.activity.load()), bitsOf(f.limiter.activity.load())) << label;
+        EXPECT_EQ(b.active, f.active) << label << " shape " << shape;
+        EXPECT_EQ(b.satClipped.load(), f.satClipped.load()) << label << " shape " << shape;
+        EXPECT_EQ(b.curve.overRange.load(), f.curve.overRange.load()) << label << " shape " << shape;
+        latched.clamped += f.satClipped.load() ? 1 : 0;
+        latched.overRange += f.curve.overRange.load() ? 1 : 0;
+    }
+    return latched;
+}
+
+// The modes whose strips can run paired: every row with a whole second strip.
+std::vector<int32_t> pairedModes() {
+    std::vector<int32_t> modes;
+    for (int32_t m = 0; m < kStereoModeCount; ++m)
+        if (usesBothChannels(m)) modes.push_back(m);
+    return modes;
+}
+
+std::string modeLabel(const Patch& p) {
+    return "mode " + std::to_string(p.mode) + " x" + std::to_string(p.oversampling) + " limiter " +
+           std::to_string(p.limiterPosition);
+}
+}  // namespace
+
+// In every paired mode and factor, with both gates open, with either strip idle
+// beside an open one (a hard-panned source; mono material, whose side is exactly
+// zero, in M/S; material whose mid is zero), and across gates waking and closing
+// inside a block, with the limiter before the mix, after it and off; and driven
+// hot enough to clamp the saturation and run the curve past its table, so that
+// both clip indicators count too.
+TEST(PairedBlocks, MatchTheOneStripPathBitForBit) {
+    int clamped = 0, overRange = 0;
+    for (int32_t mode : pairedModes())
         for (int32_t factor : {1, 2, 4, 8})
             for (int limiter : {0, 1, 2})
-                for (Shape shape : {kStereoMusic, kLeftOnly, kRightOnly, kMono, kAntiphase})
-                for (double inputGain : {1.0, 24.0}) {
-                    // The limiter after the mix, or off, at one factor; hot on two shapes.
-                    if (limiter != 0 && factor != 2) continue;
-                    if (inputGain != 1 && (limiter != 0 || (shape != kStereoMusic && shape != kLeftOnly))) continue;
+                for (Shape shape : kShapes)
+                    for (double inputGain : {1.0, 24.0}) {
+                        // The limiter after the mix, or off, at one factor; hot on two shapes.
+                        if (limiter != 0 && factor != 2) continue;
+                        if (inputGain != 1 && (limiter != 0 || (shape != kStereoMusic && shape != kLeftOnly)))
+                            continue;
+                        Patch p;
+                        p.inputGain = inputGain;
+                        p.mode = mode;
+                        p.oversampling = factor;
+                        p.limiterPosition = limiter;
+                        p.ceilingDb = -3;
+                        p.release = 0.02;
+                        const Latched l = expectBlocksMatchFrames(p, shape, 36000, modeLabel(p));
+                        clamped += l.clamped;
+                        overRange += l.overRange;
+                    }
+    EXPECT_GT(clamped, 0);
+    EXPECT_GT(overRange, 0);
+}
+
+// Make-up, a dry share and the scoop, each beside every limiter position: with
+// make-up or a dry share, limiting before and after the mix give different bits,
+// so a paired path that took the wrong position (or skipped the dry scoop) shows.
+TEST(PairedBlocks, MatchTheOneStripPathWithMakeUpDryAndScoop) {
+    struct Case {
+        double makeupDb, dry, scoopDb;
+    };
+    const Case cases[] = {{6, 0, 0}, {0, 0.4, 0}, {0, 0, 6}, {4, 0.3, -8}, {-3, 0.6, 9}};
+    for (const Case& c : cases)
+        for (int limiter : {0, 1, 2})
+            for (int32_t mode : pairedModes())
+                for (int32_t factor : {1, 4}) {
                     Patch p;
-                    p.inputGain = inputGain;
                     p.mode = mode;
                     p.oversampling = factor;
                     p.limiterPosition = limiter;
                     p.ceilingDb = -3;
                     p.release = 0.02;
-                    auto blocks = makeEngine(p), frames = makeEngine(p);
-                    std::vector<double> inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames);
-                    for (int n = 0; n < kFrames; ++n) input(shape, n, inL[n], inR[n]);
-                    for (int start = 0; start < kFrames; start += 1000)
-                        processBlock(*blocks, inL.data() + start, inR.data() + start, outL.data() + start,
-                                     outR.data() + start, 1000);
-                    bool same = true;
-                    for (int n = 0; n < kFrames && same; ++n) {
-                        double l, r;
-                        processSample(*frames, &l, &r, inL[n], inR[n]);
-                        same = bits(l) == bits(outL[n]) && bits(r) == bits(outR[n]);
-                        EXPECT_TRUE(same) << "mode " << mode << " x" << factor << " limiter " << limiter
-                                          << " shape " << shape << " frame " << n;
-                    }
-                    for (int c = 0; c < 2; ++c) {
-                        EXPECT_EQ(bits(blocks->channels[c].meterValue.load()),
-                                  bits(frames->channels[c].meterValue.load()));
-                        EXPECT_EQ(bits(blocks->channels[c].limiter.activity.load()),
-                                  bits(frames->channels[c].limiter.activity.load()));
-                        EXPECT_EQ(blocks->channels[c].active, frames->channels[c].active);
-                        EXPECT_EQ(blocks->channels[c].satClipped.load(), frames->channels[c].satClipped.load())
-                            << "mode " << mode << " x" << factor << " shape " << shape << " gain " << inputGain;
-                        EXPECT_EQ(blocks->channels[c].curve.overRange.load(),
-                                  frames->channels[c].curve.overRange.load())
-                            << "mode " << mode << " x" << factor << " shape " << shape << " gain " << inputGain;
-                        clamped += frames->channels[c].satClipped.load() ? 1 : 0;
-                        overRange += frames->channels[c].curve.overRange.load() ? 1 : 0;
-                    }
+                    p.makeupDb = c.makeupDb;
+                    p.dry = c.dry;
+                    p.midScoopDb = c.scoopDb;
+                    const std::string label = modeLabel(p) + " make-up " + std::to_string(c.makeupDb) + " dry " +
+                                              std::to_string(c.dry) + " scoop " + std::to_string(c.scoopDb);
+                    expectBlocksMatchFrames(p, kStereoMusic, 12000, label);
                 }
-    EXPECT_GT(clamped, 0);
-    EXPECT_GT(overRange, 0);
 }

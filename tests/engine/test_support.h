@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "biquad.h"
 #include "noise.h"
@@ -119,5 +120,41 @@ inline void silenceNoise(StereoEngine& e) {
         ch.downsampler.ditherStep = 0;
     }
 }
+
+// A limiter at 176.4 kHz with its ceiling at 0.5, at rest.
+inline Limiter testLimiter() {
+    Limiter l;
+    initLimiter(l);
+    restUnit(l, 1.0);
+    configureLimiterTiming(l, 176400);
+    l.activityDecay = std::log(100.0) / 176400;
+    l.limitCeiling = 0.5;
+    l.limitThreshold = 0.5 * std::pow(10.0, -0.025);
+    return l;
+}
+
+// A deterministic mix of music-like values and hostile ones; `scale` sets the
+// size of the ordinary values, `edges` adds values of the unit's own.
+struct HostileInput {
+    uint32_t state;
+    std::vector<double> edges;
+    double scale = 1;
+
+    double next() {
+        state = state * 1664525u + 1013904223u;
+        const uint32_t pick = state >> 24;
+        const double ordinary = (static_cast<double>((state >> 4) & 0xfffff) / 1048576.0 - 0.5) * 2 * scale;
+        if (pick < 8) return 0.0;
+        if (pick < 12) return -0.0;
+        if (pick < 16) return 4.9e-324 * (pick - 13);
+        if (pick < 20) return -2.5e-310;
+        if (pick < 24) return ordinary * 1e6;
+        if (pick < 64 && !edges.empty()) {
+            const double e = edges[pick % edges.size()];
+            return pick & 1 ? e : -e;
+        }
+        return ordinary;
+    }
+};
 
 }  // namespace pelta_test

@@ -180,7 +180,7 @@ TEST_F(Effect, CurveGroupDrivesSaturationFromTheRatio) {
     EXPECT_TRUE(engine().saturate);
     EXPECT_EQ(channel(0).satDrive, std::pow(10.0, 1.2));
     EXPECT_TRUE(channel(1).saturateHere);
-    set(kStereoMode, 4.0f / 6);  // Side saturates after decoding
+    set(kStereoMode, 4.0f / 6);  // Side never saturates
     EXPECT_FALSE(channel(0).saturateHere);
     set(kRatio, 0.5f);
     EXPECT_EQ(engine().stereoMode.load(), kModeSide);
