@@ -7,7 +7,8 @@ build=${PELTA_BUILD_DIR:-$here/build}
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev libexpat1-dev fonts-liberation libx11-dev libxtst-dev xvfb xauth clang libclang-rt-14-dev
   lv2-dev sordi lilv-utils serdi jalv jackd2 ardour
-  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad ffmpeg lv2file qtractor dpkg-dev)
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad ffmpeg lv2file qtractor dpkg-dev
+  x11-xserver-utils xdotool x11-apps)
 
 missing=()
 for p in "${packages[@]}"; do

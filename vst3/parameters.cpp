@@ -22,9 +22,10 @@ float toCore(int32_t index, double hostValue) {
     const int32_t steps = stepCount(index);
     if (steps == 0) return static_cast<float>(v);
     const int32_t step = std::min(steps, static_cast<int32_t>(v * (steps + 1)));
-    if (step == 0) return 0;
-    if (step == steps) return 1;
-    return static_cast<float>((step + 0.5) / steps);
+    // The step's own value, as a program holds it: a value past the step's start
+    // would draw the editor's knob at the step above.
+    const ParameterDefinition& d = definitionOf(index);
+    return normalizedForPlain(d, d.min + step);
 }
 
 double toHost(const ParameterInfo& parameter) {

@@ -195,6 +195,8 @@ TEST(Vst3Parameters, ListStepsReachTheirEntries) {
             ASSERT_EQ(effect->setParamNormalized(info.id, host), kResultOk);
             if (steps) {
                 EXPECT_EQ(effect->effectCore().parameter(index).valueIndex(), step) << index;
+                // The step's own value, which the editor's knob draws at that step.
+                EXPECT_NEAR(effect->effectCore().parameter(index).normalized(), host, 1e-6) << index;
                 EXPECT_DOUBLE_EQ(effect->getParamNormalized(info.id), host) << index;
             }
             // The display text leads back to the same value.
