@@ -34,7 +34,7 @@ std::string path() {
     return std::string(appData) + "\\Pelta\\settings";
 #else
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    // The specification asks for an absolute path; a relative one is ignored.
+    // XDG base directories are absolute paths; a relative one is ignored.
     if (config && config[0] == '/') return std::string(config) + "/pelta/settings";
     const char* home = std::getenv("HOME");
     if (!home || home[0] != '/') return {};

@@ -71,7 +71,7 @@ TEST_F(Lv2Hosts, TurtleParsesWithoutAWarningAndNamesTheUnits) {
     for (const char* u : {"hz>", "db>", "ms>", "pc>", "frame>"}) EXPECT_NE(triples.find(unit + u), std::string::npos) << u;
 }
 
-// sord_validate against the LV2 specification installed by Debian.
+// sord_validate against the LV2 vocabularies that Debian installs.
 TEST_F(Lv2Hosts, Lv2ValidateFindsNoError) {
     ASSERT_HOST("lv2_validate", "lv2-dev");
     ASSERT_HOST("sord_validate", "sordi");
