@@ -149,7 +149,14 @@ TEST(ClapConcurrency, BlocksAndMainThreadCallsRaceWithoutHarm) {
     run.events.reserve(4);
     std::thread audio(audioThread, p, std::ref(run));
     std::thread main(mainThread, std::ref(plugin), std::ref(run));
-    std::this_thread::sleep_for(2s);
+    // At least two seconds, then on until both threads have done their share (a
+    // sanitizer or a busy machine slows them), for a minute at most.
+    const auto start = std::chrono::steady_clock::now();
+    for (auto ran = 0s; ran < 60s; ran = std::chrono::duration_cast<std::chrono::seconds>(
+                                       std::chrono::steady_clock::now() - start)) {
+        if (ran >= 2s && run.blocks.load() > 100 && run.mainSteps.load() > 100 && run.pushed.load() > 0) break;
+        std::this_thread::sleep_for(10ms);
+    }
     run.stop = true;
     audio.join();
     main.join();

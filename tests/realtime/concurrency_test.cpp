@@ -162,7 +162,13 @@ TEST(Concurrency, BlocksAndHostChangesRaceWithoutHarm) {
 
     std::vector<std::thread> threads;
     for (const auto& body : hostThreads) threads.emplace_back(body, std::ref(run));
-    std::this_thread::sleep_for(kRunTime);
+    // At least kRunTime, then on until every thread has done its share: a sanitizer
+    // or a busy machine slows them, and a short race proves little. The watchdog
+    // still ends a run that never gets there.
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < kRunTime ||
+           !(run.blocks.load() > 100 && run.changes.load() > 100 && run.windows.load() > 2))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     run.stop = true;
     for (std::thread& t : threads) t.join();
     {
