@@ -20,7 +20,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "clap_abi.h"
@@ -35,6 +34,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "jack_server.h"
 #include "x11_input.h"
 
 namespace {
@@ -269,41 +269,15 @@ TEST(QtractorSession, LoadsPeltaOpensTheEditorAndSavesADrag) {
     const fs::path session = scratch.path / "pelta.qtr";
     std::ofstream(session) << sessionWithPelta(scratch.path, plugin.string());
 
-    const std::string server = "pelta-qtractor-" + std::to_string(getpid());
-    const std::vector<std::string> environment = {
-        "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
-        "XDG_CACHE_HOME=" + (home / ".cache").string(), "XDG_RUNTIME_DIR=" + home.string(),
-        "JACK_DEFAULT_SERVER=" + server, "JACK_NO_AUDIO_RESERVATION=1", "JACK_NO_START_SERVER=1",
-        "CLAP_PATH=" + clapFolder.string(), "LC_ALL=C"};
-    // JACK runs a few servers per user at most, and servers starting at the same
-    // moment can trip over each other: while other tests hold them or start
-    // theirs, this one tries again.
-    Child jackd;
-    bool started = false;
-    for (int attempt = 0; attempt < 20 && !started; ++attempt) {
-        jackd.start({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "512"}, environment,
-                    (scratch.path / "jackd.log").string());
-        Child waiter;
-        waiter.start({"jack_wait", "-w", "-t", "10"}, environment, (scratch.path / "wait.log").string());
-        started = waiter.wait(15000ms) == 0;
-        if (started) break;
-        kill(jackd.pid, SIGTERM);
-        jackd.wait(15000ms);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500 + 100 * (getpid() % 10)));
-    }
-    ASSERT_TRUE(started) << "JACK's dummy server did not start:\n" << jackd.output();
-    // Stopped with time to leave JACK's registry of servers: one killed keeps
-    // its place there for good.
-    struct StopServer {
-        Child& server;
-        ~StopServer() {
-            if (server.pid <= 0) return;
-            kill(server.pid, SIGTERM);
-            server.wait(15000ms);
-        }
-    } stopServer{jackd};
+    jack_test::JackServer jack("pelta-qtractor-" + std::to_string(getpid()),
+                               {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                "XDG_CACHE_HOME=" + (home / ".cache").string(), "XDG_RUNTIME_DIR=" + home.string(),
+                                "CLAP_PATH=" + clapFolder.string(), "LC_ALL=C"},
+                               (scratch.path / "").string());
+    std::string why;
+    ASSERT_TRUE(jack.start("48000", "512", why)) << why;
 
-    std::vector<std::string> qtractorEnvironment = environment;
+    std::vector<std::string> qtractorEnvironment = jack.environment;
     qtractorEnvironment.push_back(std::string("LD_PRELOAD=") + PELTA_SEQUENCER_STAND_IN);
     // Qtractor on the session, its main window and the plug-in's entry in the
     // track list, which shows once the plug-in is on the track. Qtractor's
