@@ -29,20 +29,14 @@
 
 #include "jack_server.h"
 #include "x11_input.h"
+#include "x11_windows.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using hosts::Child;
 using hosts::waitFor;
-
-std::string windowName(Display* display, Window window) {
-    char* name = nullptr;
-    if (!XFetchName(display, window, &name) || !name) return "";
-    std::string out = name;
-    XFree(name);
-    return out;
-}
+using x11_test::windowName;
 
 // The editor's window: 672 x 504 (or the size given), without children, inside
 // jalv's top-level window titled "Pelta". Also gives that top-level window.
@@ -208,17 +202,7 @@ TEST_F(Jalv, ShowsTheEditorTakesAClickAndClosesCleanly) {
         << "the meter did not turn to the input level:\n" << jalv.output();
 
     // Closing the window ends jalv, which cleans the UI up: no crash, status 0.
-    Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = topLevel;
-    close.xclient.message_type = protocols;
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(deleteWindow);
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, topLevel, False, NoEventMask, &close);
-    XFlush(display);
+    x11_test::closeWindow(display, topLevel);
     EXPECT_EQ(jalv.wait(10000ms), 0) << jalv.output();
 }
 

@@ -36,6 +36,7 @@
 
 #include "jack_server.h"
 #include "x11_input.h"
+#include "x11_windows.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using hosts::Child;
 using hosts::waitFor;
+using x11_test::closeWindow;
+using x11_test::windowName;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path);
@@ -134,14 +137,6 @@ TEST(QtractorScan, FindsPeltaFromClapPath) {
 
 // ---- Qtractor itself ---------------------------------------------------------
 
-std::string windowName(Display* display, Window window) {
-    char* name = nullptr;
-    if (!XFetchName(display, window, &name) || !name) return "";
-    std::string out = name;
-    XFree(name);
-    return out;
-}
-
 std::vector<Window> childrenOf(Display* display, Window window) {
     Window root, parent, *children = nullptr;
     unsigned int count = 0;
@@ -157,19 +152,6 @@ std::string topLevelNames(Display* display) {
     std::string out;
     for (Window w : childrenOf(display, DefaultRootWindow(display))) out += " \"" + windowName(display, w) + "\"";
     return out;
-}
-
-// What a window manager sends when the user closes a window.
-void closeWindow(Display* display, Window window) {
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &close);
-    XFlush(display);
 }
 
 // A top-level window whose title holds text.

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <cstddef>
+#include <string>
 #include <utility>
 
 namespace x11_test {
@@ -47,6 +48,28 @@ std::pair<size_t, size_t> heapAroundCycles(Cycle cycle) {
     const size_t before = mallinfo2().uordblks;
     for (int i = 0; i < 100; ++i) cycle();
     return {before, mallinfo2().uordblks};
+}
+
+// A window's title, or "" for none.
+inline std::string windowName(Display* display, Window window) {
+    char* name = nullptr;
+    if (!XFetchName(display, window, &name) || !name) return "";
+    std::string out = name;
+    XFree(name);
+    return out;
+}
+
+// What a window manager sends when the user closes a window.
+inline void closeWindow(Display* display, Window window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XFlush(display);
 }
 
 }  // namespace x11_test
