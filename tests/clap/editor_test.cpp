@@ -1,8 +1,6 @@
 // The CLAP editor under a real X server (Xvfb): embedded in an X window, its idle
 // run from the host's timer and the X connection's descriptor, a click through
 // XTest reaching the host as gesture and value events.
-#include <malloc.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +14,7 @@
 #include <X11/extensions/XTest.h>
 
 #include "x11_input.h"
+#include "x11_windows.h"
 
 namespace {
 
@@ -122,15 +121,7 @@ TEST_F(ClapEditor, AClickReachesTheHostAsGestureAndValue) {
 // The host's scale: the window drawn at it, its new size asked of the host, and
 // a refused size leaving the window as it was.
 TEST_F(ClapEditor, TheScaleDrawsTheWindowAtItUnlessTheHostKeepsItsSize) {
-    const auto childSize = [&] {
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned count = 0;
-        XWindowAttributes attributes{};
-        if (XQueryTree(display, parent, &root, &up, &children, &count) && count == 1)
-            XGetWindowAttributes(display, children[0], &attributes);
-        if (children) XFree(children);
-        return std::make_pair(static_cast<uint32_t>(attributes.width), static_cast<uint32_t>(attributes.height));
-    };
+    const auto childSize = [&] { return x11_test::onlyChildSize<uint32_t>(display, parent); };
     const auto size = [&] {
         uint32_t width = 0, height = 0;
         gui->get_size(host.plugin, &width, &height);
@@ -163,10 +154,7 @@ TEST_F(ClapEditor, OpenAndCloseAHundredTimesLeavesNothingBehind) {
         XSync(display, False);
         EXPECT_EQ(childrenOf(parent), 0u);
     };
-    for (int i = 0; i < 10; ++i) cycle();
-    const size_t before = mallinfo2().uordblks;
-    for (int i = 0; i < 100; ++i) cycle();
-    const size_t after = mallinfo2().uordblks;
+    const auto [before, after] = x11_test::heapAroundCycles(cycle);
     EXPECT_LT(after, before + 256 * 1024) << "heap grew from " << before << " to " << after << " bytes";
     EXPECT_EQ(host.record.timersRegistered, host.record.timersUnregistered);
     EXPECT_EQ(host.record.fdsRegistered, host.record.fdsUnregistered);

@@ -27,21 +27,16 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "jack_server.h"
 #include "x11_input.h"
+#include "x11_windows.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using hosts::Child;
 using hosts::waitFor;
-
-std::string windowName(Display* display, Window window) {
-    char* name = nullptr;
-    if (!XFetchName(display, window, &name) || !name) return "";
-    std::string out = name;
-    XFree(name);
-    return out;
-}
+using x11_test::windowName;
 
 // The editor's window: 672 x 504 (or the size given), without children, inside
 // jalv's top-level window titled "Pelta". Also gives that top-level window.
@@ -108,39 +103,6 @@ void click(Display* display, Window editor, const layout::Rect& r) {
 
 void ignoreWrite(LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}
 
-// JACK's dummy server under a name of its own, for one jalv.
-class JackServer {
-public:
-    JackServer() : server(uniqueName()), dir(::testing::TempDir()) {
-        // No user zoom from this machine's settings.
-        environment = {"JACK_DEFAULT_SERVER=" + server, "JACK_NO_AUDIO_RESERVATION=1", "JACK_NO_START_SERVER=1",
-                       "LV2_PATH=" + std::string(PELTA_LV2_PATH), "LC_ALL=C",
-                       "XDG_CONFIG_HOME=" + dir + server + "-config"};
-    }
-    // False, with the reason in why, when the server does not come up.
-    bool start(std::string& why) {
-        jackd.start({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "44100", "-p", "256"}, environment,
-                    dir + server + "-jackd.log");
-        Child waiter;
-        waiter.start({"jack_wait", "-w", "-t", "10"}, environment, dir + server + "-wait.log");
-        if (waiter.wait(15000ms) == 0) return true;
-        why = "JACK's dummy server did not start:\n" + jackd.output();
-        return false;
-    }
-    std::string log(const char* what) const { return dir + server + "-" + what + ".log"; }
-
-    // One per server of the process, so that one still going down is never met.
-    static std::string uniqueName() {
-        static int count = 0;
-        return "pelta-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-    }
-
-    const std::string server;
-    const std::string dir;
-    std::vector<std::string> environment;
-    Child jackd;
-};
-
 // The same editor offscreen, with the ports at their defaults, English
 // captions (jalv runs in the C locale) and silent meters, at a scale.
 void drawReference(PeltaLv2Ui& reference, double scale) {
@@ -169,16 +131,38 @@ int differenceFromReference(Display* display, Window editor, PeltaLv2Ui& referen
     return differing;
 }
 
-TEST(Jalv, ShowsTheEditorTakesAClickAndClosesCleanly) {
-    ASSERT_HOST("jalv.gtk3", "jalv");
-    ASSERT_HOST("jackd", "jackd2");
-    ASSERT_HOST("jack_wait", "jackd2");
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr) << "no X display: this test runs on Xvfb (Debian package xvfb)";
+// jalv's programs, an X display and JACK's dummy server under a name of its
+// own, one per server of the process so that one still going down is never met.
+class Jalv : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_HOST("jalv.gtk3", "jalv");
+        ASSERT_HOST("jackd", "jackd2");
+        ASSERT_HOST("jack_wait", "jackd2");
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "no X display: this test runs on Xvfb (Debian package xvfb)";
+        std::string why;
+        ASSERT_TRUE(jack.start("44100", "256", why)) << why;
+    }
+    void TearDown() override {
+        if (display) XCloseDisplay(display);
+    }
 
-    JackServer jack;
-    std::string why;
-    ASSERT_TRUE(jack.start(why)) << why;
+    static std::string uniqueName() {
+        static int count = 0;
+        return "pelta-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    }
+    const std::string server = uniqueName();
+    const std::string dir = ::testing::TempDir();
+    // No user zoom from this machine's settings.
+    jack_test::JackServer jack{server,
+                               {"LV2_PATH=" + std::string(PELTA_LV2_PATH), "LC_ALL=C",
+                                "XDG_CONFIG_HOME=" + dir + server + "-config"},
+                               dir + server + "-"};
+    Display* display = nullptr;
+};
+
+TEST_F(Jalv, ShowsTheEditorTakesAClickAndClosesCleanly) {
     const std::vector<std::string>& environment = jack.environment;
 
     Child jalv;
@@ -218,33 +202,14 @@ TEST(Jalv, ShowsTheEditorTakesAClickAndClosesCleanly) {
         << "the meter did not turn to the input level:\n" << jalv.output();
 
     // Closing the window ends jalv, which cleans the UI up: no crash, status 0.
-    Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = topLevel;
-    close.xclient.message_type = protocols;
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(deleteWindow);
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, topLevel, False, NoEventMask, &close);
-    XFlush(display);
+    x11_test::closeWindow(display, topLevel);
     EXPECT_EQ(jalv.wait(10000ms), 0) << jalv.output();
-    XCloseDisplay(display);
 }
 
 // jalv 1.6 passes no ui:scaleFactor; with GDK_SCALE=2 the editor takes the
 // screen's scale, tells jalv its size in GTK's units, and fills jalv's window
 // with the drawing at 2x.
-TEST(Jalv, AtGdkScaleTwoTheEditorFillsItsWindowDrawnAtTwice) {
-    ASSERT_HOST("jalv.gtk3", "jalv");
-    ASSERT_HOST("jackd", "jackd2");
-    ASSERT_HOST("jack_wait", "jackd2");
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr) << "no X display: this test runs on Xvfb (Debian package xvfb)";
-    JackServer jack;
-    std::string why;
-    ASSERT_TRUE(jack.start(why)) << why;
+TEST_F(Jalv, AtGdkScaleTwoTheEditorFillsItsWindowDrawnAtTwice) {
     std::vector<std::string> environment = jack.environment;
     environment.push_back("GDK_SCALE=2");
     Child jalv;
@@ -268,8 +233,6 @@ TEST(Jalv, AtGdkScaleTwoTheEditorFillsItsWindowDrawnAtTwice) {
     drawReference(reference, 2);
     EXPECT_EQ(differenceFromReference(display, editor, reference), 0)
         << "pixels of jalv's window unlike the offscreen drawing at 2x";
-
-    XCloseDisplay(display);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 // Last: Xlib's macros would clash with the headers above.
 #include <X11/Xlib.h>
 
+#include "x11_windows.h"
+
 namespace {
 
 struct HostRecord {
@@ -85,14 +87,11 @@ TEST(Lv2Ui, PortEventsMoveControlsAndClicksWriteInsideTouch) {
 TEST(Lv2Ui, OpensAndClosesInARealParentWithoutLeaking) {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display: this test runs on Xvfb (Debian package xvfb)";
-    const Window root = DefaultRootWindow(display);
     HostRecord host;
     const int32_t viewsBefore = CView::getLiveCount();
     const int32_t bitmapsBefore = CBitmap::getLiveCount();
     for (int cycle = 0; cycle < 40; ++cycle) {
-        const Window parent = XCreateSimpleWindow(display, root, 0, 0, 672, 504, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
+        const Window parent = x11_test::newParentWindow(display);
         {
             PeltaLv2Ui ui(recordWrite, &host, nullptr, nullptr);
             ASSERT_TRUE(ui.open(reinterpret_cast<void*>(static_cast<uintptr_t>(parent))));
@@ -140,9 +139,7 @@ TEST(Lv2Ui, TheHostsScaleFactorSizesTheWindowAndIsAnnounced) {
                             static_cast<std::vector<std::pair<int, int>>*>(handle)->emplace_back(width, height);
                             return 0;
                         }};
-    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1400, 1100, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
+    const Window parent = x11_test::newParentWindow(display, 1400, 1100);
     const auto optionsOf = [&](const float& factor) {
         return std::vector<LV2_Options_Option>{
             {LV2_OPTIONS_INSTANCE, 0, map.map(nullptr, LV2_UI__scaleFactor), sizeof factor,
@@ -160,15 +157,7 @@ TEST(Lv2Ui, TheHostsScaleFactorSizesTheWindowAndIsAnnounced) {
     LV2UI_Widget widget = nullptr;
     LV2UI_Handle ui = descriptor->instantiate(descriptor, lv2port::kPluginUri, "", recordWrite, &host, &widget, features);
     ASSERT_NE(ui, nullptr);
-    const auto childSize = [&] {
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned count = 0;
-        XWindowAttributes attributes{};
-        if (XQueryTree(display, parent, &root, &up, &children, &count) && count == 1)
-            XGetWindowAttributes(display, children[0], &attributes);
-        if (children) XFree(children);
-        return std::make_pair(attributes.width, attributes.height);
-    };
+    const auto childSize = [&] { return x11_test::onlyChildSize(display, parent); };
     ASSERT_FALSE(sizes.empty());
     EXPECT_EQ(sizes.back(), std::make_pair(1344, 1008));
     EXPECT_EQ(childSize(), std::make_pair(1344, 1008));

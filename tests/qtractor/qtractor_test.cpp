@@ -20,7 +20,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "clap_abi.h"
@@ -35,7 +34,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "jack_server.h"
 #include "x11_input.h"
+#include "x11_windows.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using hosts::Child;
 using hosts::waitFor;
+using x11_test::closeWindow;
+using x11_test::windowName;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path);
@@ -134,14 +137,6 @@ TEST(QtractorScan, FindsPeltaFromClapPath) {
 
 // ---- Qtractor itself ---------------------------------------------------------
 
-std::string windowName(Display* display, Window window) {
-    char* name = nullptr;
-    if (!XFetchName(display, window, &name) || !name) return "";
-    std::string out = name;
-    XFree(name);
-    return out;
-}
-
 std::vector<Window> childrenOf(Display* display, Window window) {
     Window root, parent, *children = nullptr;
     unsigned int count = 0;
@@ -157,19 +152,6 @@ std::string topLevelNames(Display* display) {
     std::string out;
     for (Window w : childrenOf(display, DefaultRootWindow(display))) out += " \"" + windowName(display, w) + "\"";
     return out;
-}
-
-// What a window manager sends when the user closes a window.
-void closeWindow(Display* display, Window window) {
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &close);
-    XFlush(display);
 }
 
 // A top-level window whose title holds text.
@@ -269,41 +251,15 @@ TEST(QtractorSession, LoadsPeltaOpensTheEditorAndSavesADrag) {
     const fs::path session = scratch.path / "pelta.qtr";
     std::ofstream(session) << sessionWithPelta(scratch.path, plugin.string());
 
-    const std::string server = "pelta-qtractor-" + std::to_string(getpid());
-    const std::vector<std::string> environment = {
-        "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
-        "XDG_CACHE_HOME=" + (home / ".cache").string(), "XDG_RUNTIME_DIR=" + home.string(),
-        "JACK_DEFAULT_SERVER=" + server, "JACK_NO_AUDIO_RESERVATION=1", "JACK_NO_START_SERVER=1",
-        "CLAP_PATH=" + clapFolder.string(), "LC_ALL=C"};
-    // JACK runs a few servers per user at most, and servers starting at the same
-    // moment can trip over each other: while other tests hold them or start
-    // theirs, this one tries again.
-    Child jackd;
-    bool started = false;
-    for (int attempt = 0; attempt < 20 && !started; ++attempt) {
-        jackd.start({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "512"}, environment,
-                    (scratch.path / "jackd.log").string());
-        Child waiter;
-        waiter.start({"jack_wait", "-w", "-t", "10"}, environment, (scratch.path / "wait.log").string());
-        started = waiter.wait(15000ms) == 0;
-        if (started) break;
-        kill(jackd.pid, SIGTERM);
-        jackd.wait(15000ms);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500 + 100 * (getpid() % 10)));
-    }
-    ASSERT_TRUE(started) << "JACK's dummy server did not start:\n" << jackd.output();
-    // Stopped with time to leave JACK's registry of servers: one killed keeps
-    // its place there for good.
-    struct StopServer {
-        Child& server;
-        ~StopServer() {
-            if (server.pid <= 0) return;
-            kill(server.pid, SIGTERM);
-            server.wait(15000ms);
-        }
-    } stopServer{jackd};
+    jack_test::JackServer jack("pelta-qtractor-" + std::to_string(getpid()),
+                               {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                "XDG_CACHE_HOME=" + (home / ".cache").string(), "XDG_RUNTIME_DIR=" + home.string(),
+                                "CLAP_PATH=" + clapFolder.string(), "LC_ALL=C"},
+                               (scratch.path / "").string());
+    std::string why;
+    ASSERT_TRUE(jack.start("48000", "512", why)) << why;
 
-    std::vector<std::string> qtractorEnvironment = environment;
+    std::vector<std::string> qtractorEnvironment = jack.environment;
     qtractorEnvironment.push_back(std::string("LD_PRELOAD=") + PELTA_SEQUENCER_STAND_IN);
     // Qtractor on the session, its main window and the plug-in's entry in the
     // track list, which shows once the plug-in is on the track. Qtractor's

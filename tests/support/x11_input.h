@@ -1,6 +1,5 @@
 #pragma once
-// A user's pointer through XTest, and the host's windows, for the tests on a
-// real X display.
+// A user's pointer through XTest, for the tests on a real X display.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -22,23 +21,6 @@ inline void click(Display* display, Window window, int x, int y, unsigned int bu
     XTestFakeButtonEvent(display, button, True, 0);
     XTestFakeButtonEvent(display, button, False, releaseDelay);
     XSync(display, False);
-}
-
-// A mapped top-level window of the editor's size, as a host's parent window.
-inline Window newParentWindow(Display* display) {
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 672, 504, 0, 0, 0);
-    XMapRaised(display, window);
-    XSync(display, False);
-    return window;
-}
-
-// How many child windows `window` has now.
-inline unsigned childCount(Display* display, Window window) {
-    Window root = 0, up = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &up, &children, &count)) return 0;
-    if (children) XFree(children);
-    return count;
 }
 
 }  // namespace x11_test

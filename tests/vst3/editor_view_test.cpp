@@ -1,8 +1,6 @@
 // The VST3 view under a real X server (Xvfb): a test host gives it a frame with
 // a run loop, attaches it to an X window, drives the run loop's timer, clicks a
 // control through XTest and sees the edit arrive at the component handler.
-#include <malloc.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +22,7 @@
 #include <X11/extensions/XTest.h>
 
 #include "x11_input.h"
+#include "x11_windows.h"
 
 namespace {
 
@@ -196,15 +195,7 @@ TEST_F(Vst3Editor, TheContentScaleDrawsTheWindowAtItUnlessTheHostKeepsItsSize) {
     void* support = nullptr;
     ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid.tuid(), &support), kResultOk);
     auto* scaling = static_cast<IPlugViewContentScaleSupport*>(support);
-    const auto childSize = [&] {
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned count = 0;
-        XWindowAttributes attributes{};
-        if (XQueryTree(display, parent, &root, &up, &children, &count) && count == 1)
-            XGetWindowAttributes(display, children[0], &attributes);
-        if (children) XFree(children);
-        return std::make_pair(attributes.width, attributes.height);
-    };
+    const auto childSize = [&] { return x11_test::onlyChildSize(display, parent); };
     const auto viewSize = [&] {
         ViewRect size{};
         view->getSize(&size);
@@ -254,10 +245,7 @@ TEST_F(Vst3Editor, AttachAndRemoveAHundredTimesLeavesNothingBehind) {
         EXPECT_EQ(childrenOf(parent), 0u);
         EXPECT_TRUE(frame.timers.empty());
     };
-    for (int i = 0; i < 10; ++i) cycle();
-    const size_t before = mallinfo2().uordblks;
-    for (int i = 0; i < 100; ++i) cycle();
-    const size_t after = mallinfo2().uordblks;
+    const auto [before, after] = x11_test::heapAroundCycles(cycle);
     EXPECT_LT(after, before + 256 * 1024) << "heap grew from " << before << " to " << after << " bytes";
 }
 

@@ -35,25 +35,22 @@ scanner() {
   echo "$path"
 }
 
-# scan BUNDLE LOG: Ardour's own scanner indexes a VST3 bundle into the cache, in a
-# process of its own as Ardour runs it.
-scan() {
+# run_scanner SCANNER WHAT INPUT LOG: one of Ardour's scanners indexes INPUT into
+# the cache, in a process of its own as Ardour runs it; WHAT names it on failure.
+run_scanner() {
   local scanner
-  scanner=$(scanner ardour-vst3-scanner) || exit 1
-  settle "$1"
-  LD_LIBRARY_PATH=$(dirname "$scanner") timeout 120 "$scanner" -f "$1" > "$2" 2>&1 ||
-    { cat "$2" >&2; fail "the scanner failed on $1"; }
+  scanner=$(scanner "$1") || exit 1
+  settle "$3"
+  LD_LIBRARY_PATH=$(dirname "$scanner") timeout 120 "$scanner" -f "$3" > "$4" 2>&1 ||
+    { cat "$4" >&2; fail "$2 failed on $3"; }
 }
+
+# scan BUNDLE LOG: Ardour's own scanner indexes a VST3 bundle.
+scan() { run_scanner ardour-vst3-scanner "the scanner" "$1" "$2"; }
 
 # scan_lxvst MODULE LOG: the same for a Linux VST2 module, which Ardour 7.3 lists
 # only once its VST2 scanner has indexed it.
-scan_lxvst() {
-  local scanner
-  scanner=$(scanner ardour-vst-scanner) || exit 1
-  settle "$1"
-  LD_LIBRARY_PATH=$(dirname "$scanner") timeout 120 "$scanner" -f "$1" > "$2" 2>&1 ||
-    { cat "$2" >&2; fail "the VST2 scanner failed on $1"; }
-}
+scan_lxvst() { run_scanner ardour-vst-scanner "the VST2 scanner" "$1" "$2"; }
 
 # lua_step NAME LOG CLEAN ARGUMENTS...: ardour7-lua ARGUMENTS, with a time-out,
 # into LOG; returns its status. Ardour 7.3's ardour7-lua now and then dies of a
