@@ -1,9 +1,11 @@
 #pragma once
 // The editor's bitmaps for a scaled screen: the artwork drawn at that scale,
 // frame by frame as the window shows each one (never an enlarged copy of the
-// assets). On Linux it is drawn when the window opens, at any scale; the
-// Windows DLLs hold it drawn at a few scales when they were built. Where it
-// cannot be had (no fonts; a DLL built without them) only scale 1 exists.
+// assets). On Linux it is drawn when the window opens, at any scale. The
+// Windows DLLs shade the layers that need no cairo when the window opens and
+// hold the rest, as differences from them, drawn at the listed scales when
+// they were built. Where it cannot be had (no fonts; a DLL built without them)
+// only scale 1 exists.
 #include <cstdint>
 
 class CBitmap;

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "cbitmap.h"
@@ -7,21 +8,58 @@
 #include "platform/assets.h"
 #include "platform/png_decoder.h"
 #include "scaled_artwork.h"
+#include "shading.h"
+#include "strips.h"
 
 namespace scaled_artwork {
 
 namespace {
 
 // The scales the build may embed, as percentages; the DLL holds those whose
-// frames it carries (scripts/windows.sh chooses them by the DLLs' size).
+// frames it carries (scripts/windows.sh draws them).
 constexpr int32_t kPercents[] = {125, 150, 175, 200, 250, 300};
 
+// Every set has the panel's difference from its metal.
 bool held(int32_t percent) {
     toolkit::Asset frame{};
     return toolkit::findScaledFrame(layout::kPanelBitmap, 0, percent, frame);
 }
 
 int32_t percentOf(double scale) { return static_cast<int32_t>(std::lround(scale * 100)); }
+
+// A strip's first frame, kept once painted for the frames drawn against it.
+struct FirstFrame {
+    bool painted = false;
+    std::vector<uint32_t> words;
+};
+
+// Frame f of a strip: its shaded layer (else, after the first frame, the first
+// frame) with the embedded difference undone; empty when transparent.
+std::vector<uint32_t> paintFrame(const artwork::Strip& strip, int32_t percent, int32_t f,
+                                 FirstFrame& first) {
+    const artwork::Target target{percent / 100.0, f};
+    const size_t count = static_cast<size_t>(target.pixels(strip.width)) * target.pixels(strip.frameHeight);
+    std::vector<uint32_t> words = artwork::shadedLayer(strip.id, target);
+    if (words.empty() && f > 0) {
+        if (!first.painted) {
+            first.words = paintFrame(strip, percent, 0, first);
+            first.painted = true;
+        }
+        words = first.words;
+    }
+    words.resize(count);
+    toolkit::Asset png{};
+    toolkit::DecodedImage difference;
+    if (toolkit::findScaledFrame(strip.id, f, percent, png) &&
+        toolkit::decodePngWords(png.data, png.size, difference) && difference.pixels.size() == count)
+        for (size_t i = 0; i < count; ++i) words[i] ^= difference.pixels[i];
+    // Opaque strips' differences carry no alpha.
+    if (!strip.alpha)
+        for (uint32_t& word : words) word |= 0xFF000000u;
+    for (uint32_t word : words)
+        if (word != 0) return words;
+    return {};
+}
 
 }  // namespace
 
@@ -40,22 +78,11 @@ double drawnScale(double scale) {
 
 CBitmap* bitmap(int32_t id, double scale) {
     const int32_t percent = percentOf(scale);
-    toolkit::Asset frame{};
-    if (!toolkit::findScaledFrame(id, 0, percent, frame)) return nullptr;
-    int32_t frames = 1;
-    while (toolkit::findScaledFrame(id, frames, percent, frame)) ++frames;
-    // The strip's geometry in window pixels is the committed asset's.
-    const CBitmap asset(id);
-    if (!asset.isLoaded() || asset.getHeight() % frames != 0) return nullptr;
-    return new CBitmap(id, asset.getWidth(), asset.getHeight() / frames, frames, scale, asset.hasAlpha(),
-                       [id, percent](int32_t index) {
-                           toolkit::Asset png{};
-                           toolkit::DecodedImage image;
-                           if (!toolkit::findScaledFrame(id, index, percent, png) ||
-                               !toolkit::decodePng(png.data, png.size, image))
-                               return std::vector<uint32_t>();
-                           return std::move(image.pixels);
-                       });
+    const artwork::Strip* strip = artwork::findStrip(id);
+    if (!strip || !held(percent)) return nullptr;
+    auto first = std::make_shared<FirstFrame>();
+    return new CBitmap(id, strip->width, strip->frameHeight, strip->frames, scale, strip->alpha,
+                       [strip, percent, first](int32_t frame) { return paintFrame(*strip, percent, frame, *first); });
 }
 
 }  // namespace scaled_artwork

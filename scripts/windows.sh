@@ -64,30 +64,38 @@ gtest_src=$(dpkg -L googletest | grep -E '/googletest/CMakeLists.txt$' | sort | 
 gtest_src=$(dirname "$gtest_src")
 
 # The artwork drawn at other scales, on this machine (the DLLs draw without
-# cairo): draw_artwork from a native build, one folder per percentage. Each
-# scale adds its frames to every DLL (2x: 6.5 MB); PELTA_WIN_SCALES lists them.
-scales=${PELTA_WIN_SCALES:-2}
+# cairo): draw_artwork from a native build, one folder per percentage, each
+# frame as its difference from what the DLL shades itself. All six sets add
+# 7.4 MB to every DLL; PELTA_WIN_SCALES lists them.
+scales=${PELTA_WIN_SCALES:-1.25 1.5 1.75 2 2.5 3}
 cmake -S "$here" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DPELTA_BUILD_TESTS=OFF -DPELTA_BUILD_BENCH=OFF \
   > "$out/native.log"
 cmake --build "$out/native" -j"$jobs" --target draw_artwork pelta-render >> "$out/native.log"
-# The Linux editor at 2x, which the DLL's editor at 192 DPI must show.
-"$out/native/render/pelta-render" --screenshot "$out/native/editor-english-2x.png" --english --scale 2 \
-  >> "$out/native.log"
 wanted=()
-for scale in $scales; do wanted+=("$(awk -v s="$scale" 'BEGIN { printf "%d", s * 100 + 0.5 }')"); done
+for scale in $scales; do
+  percent=$(awk -v s="$scale" 'BEGIN { printf "%d", s * 100 + 0.5 }')
+  wanted+=("$percent")
+  # The Linux editor at this scale, which the DLL's editor must show.
+  "$out/native/render/pelta-render" --screenshot "$out/native/editor-english-$percent.png" --english \
+    --scale "$scale" >> "$out/native.log"
+done
 # A scale no longer listed leaves the DLLs.
 for dir in "$out"/artwork/*/; do
   [ -d "$dir" ] || continue
   case " ${wanted[*]} " in *" $(basename "$dir") "*) ;; *) rm -rf "$dir" ;; esac
 done
+drawing=()
 for scale in $scales; do
   percent=$(awk -v s="$scale" 'BEGIN { printf "%d", s * 100 + 0.5 }')
-  mkdir -p "$out/artwork/$percent"
   if [ ! -f "$out/artwork/$percent/drawn" ] || [ "$out/native/tools/draw_artwork" -nt "$out/artwork/$percent/drawn" ]; then
-    "$out/native/tools/draw_artwork" --scale "$scale" --frames "$out/artwork/$percent"
-    touch "$out/artwork/$percent/drawn"
+    rm -rf "$out/artwork/$percent"
+    mkdir -p "$out/artwork/$percent"
+    ("$out/native/tools/draw_artwork" --scale "$scale" --frames "$out/artwork/$percent" &&
+      touch "$out/artwork/$percent/drawn") &
+    drawing+=($!)
   fi
 done
+for pid in "${drawing[@]}"; do wait "$pid"; done
 
 declare -A toolchain=([x86]=mingw-i686 [x64]=mingw-x86_64)
 for arch in x86 x64; do
@@ -101,7 +109,7 @@ for arch in x86 x64; do
   fi
   cmake -S "$here" -B "$out/$arch" -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_BUILD_TYPE=Release \
     -DPELTA_WIN_PREFIX="$prefix" -DPELTA_GTEST_SOURCE_DIR="$gtest_src" -DPELTA_SCALED_ASSET_DIR="$out/artwork" \
-    -DPELTA_WINE_DPI192_PREFIX="$out/wine-dpi192" -DPELTA_LINUX_SCREENSHOT_2X="$out/native/editor-english-2x.png"
+    -DPELTA_WINE_DPI192_PREFIX="$out/wine-dpi192" -DPELTA_LINUX_SCREENSHOTS="$out/native"
   cmake --build "$out/$arch" -j"$jobs"
 done
 # One VST3 bundle with both Windows binaries, as it is installed.
@@ -117,7 +125,7 @@ display_number=$((90 + RANDOM % 400))
 while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
   display_number=$((display_number + 1))
 done
-Xvfb ":$display_number" -screen 0 1600x1200x24 -noreset -nolisten tcp > "$wine_home/xvfb.log" 2>&1 &
+Xvfb ":$display_number" -screen 0 2560x1600x24 -noreset -nolisten tcp > "$wine_home/xvfb.log" 2>&1 &
 xvfb_pid=$!
 dpi_prefix="$out/wine-dpi192"
 cleanup() {

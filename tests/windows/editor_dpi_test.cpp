@@ -1,8 +1,9 @@
 // The DLL's editor on a screen of 192 DPI (wine's LogPixels, in a wine prefix of
 // its own): opened by a DPI-aware host, it is twice the size, drawn with the
-// artwork at 2x; a drag of the same distance on the screen turns a knob as far
+// artwork at 2x, and at each other scale the zoom picks as on Linux; a drag of the same distance on the screen turns a knob as far
 // as at 1x; the user's zoom is read from and written to the settings file.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -101,26 +102,49 @@ protected:
         return effect->getParameter(effect, 1) - before;
     }
 
+    // The screen shows the Linux build's offscreen drawing of the English editor
+    // at this scale, made when building; only the version label differs, its
+    // text coming from another font renderer.
+    void expectDrawnAsOnLinux(int32_t percent) {
+        const std::string path = std::string(PELTA_LINUX_SCREENSHOTS) + "/editor-english-" +
+                                 std::to_string(percent) + ".png";
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                               std::istreambuf_iterator<char>());
+        toolkit::DecodedImage shot;
+        ASSERT_TRUE(toolkit::decodePng(bytes.data(), bytes.size(), shot)) << path;
+        ASSERT_EQ(shot.width, width);
+        ASSERT_EQ(shot.height, height);
+        const std::vector<uint32_t> shown = screenPixels(width, height);
+        ASSERT_EQ(shown.size(), shot.pixels.size());
+        const layout::Rect& label = layout::kVersionLabel;
+        const double scale = percent / 100.0;
+        const auto inLabel = [&](int32_t x, int32_t y) {
+            return x >= std::floor(label.left * scale) && x < std::ceil(label.right * scale) &&
+                   y >= std::floor(label.top * scale) && y < std::ceil(label.bottom * scale);
+        };
+        size_t differing = 0;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const size_t i = static_cast<size_t>(y) * width + x;
+                if (!inLabel(x, y) && shown[i] != (shot.pixels[i] & 0xFFFFFF) && ++differing <= 5)
+                    ADD_FAILURE() << "at " << percent << "%, pixel " << x << ", " << y << ": " << std::hex
+                                  << shown[i] << ", Linux " << (shot.pixels[i] & 0xFFFFFF);
+            }
+        EXPECT_EQ(differing, 0u) << "of " << shown.size() << " pixels at " << percent << "%";
+    }
+
     std::string appData;
     std::string settings;
     HWND child = nullptr;
 };
 
-// The committed 1x screenshot's twin at 2x: the Linux build's offscreen
-// drawing of the English editor, made when building.
 TEST_F(EditorAtDpi192, OpensAtTwiceTheSizeDrawnWithTheArtworkAt2x) {
-    std::ifstream file(PELTA_LINUX_SCREENSHOT_2X, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    toolkit::DecodedImage shot;
-    ASSERT_TRUE(toolkit::decodePng(bytes.data(), bytes.size(), shot)) << PELTA_LINUX_SCREENSHOT_2X;
-
     const auto started = std::chrono::steady_clock::now();
     load();
     const auto loaded = std::chrono::steady_clock::now();
     ASSERT_EQ(width, 1344);
     ASSERT_EQ(height, 1008);
-    ASSERT_EQ(shot.width, width);
-    ASSERT_EQ(shot.height, height);
     makeHostWindow();
     ASSERT_EQ(dispatch(effEditOpen, 0, 0, host), 1);
     dispatch(effEditIdle);
@@ -130,22 +154,28 @@ TEST_F(EditorAtDpi192, OpensAtTwiceTheSizeDrawnWithTheArtworkAt2x) {
                 Ms(loaded - started).count(), Ms(drawn - loaded).count());
     ASSERT_NE(editorChild(), nullptr);
     runHost(300);
-    const std::vector<uint32_t> shown = screenPixels(width, height);
+    expectDrawnAsOnLinux(200);
+}
 
-    // Only the version label differs, its text coming from another font renderer.
-    const layout::Rect& label = layout::kVersionLabel;
-    const auto inLabel = [&label](int32_t x, int32_t y) {
-        return x >= label.left * 2 && x < label.right * 2 && y >= label.top * 2 && y < label.bottom * 2;
-    };
-    size_t differing = 0;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            const size_t i = static_cast<size_t>(y) * width + x;
-            if (!inLabel(x, y) && shown[i] != (shot.pixels[i] & 0xFFFFFF) && ++differing <= 5)
-                ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << shown[i] << ", Linux "
-                              << (shot.pixels[i] & 0xFFFFFF);
-        }
-    EXPECT_EQ(differing, 0u) << "of " << shown.size() << " pixels";
+// At every other scale the DLL holds, chosen by the kept zoom, the editor is
+// drawn as the Linux build draws it, pixel for pixel.
+TEST_F(EditorAtDpi192, EveryHeldScaleIsDrawnAsOnLinux) {
+    for (const int32_t percent : {125, 150, 175, 250, 300}) {
+        const std::string line = "zoom=" + std::to_string(percent / 100.0);
+        keepZoom(line.c_str());
+        load();
+        ASSERT_EQ(width, std::lround(672 * percent / 100.0)) << line;
+        ASSERT_EQ(height, std::lround(504 * percent / 100.0)) << line;
+        const auto started = std::chrono::steady_clock::now();
+        makeHostWindow();
+        ASSERT_EQ(dispatch(effEditOpen, 0, 0, host), 1);
+        dispatch(effEditIdle);
+        std::printf("editor opened and drawn at %d%% in %.0f ms\n", static_cast<int>(percent),
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        runHost(300);
+        expectDrawnAsOnLinux(percent);
+        unload();
+    }
 }
 
 // The zoom kept at 100% beats the screen's 2x; at Auto the screen rules, and a
@@ -169,8 +199,7 @@ TEST_F(EditorAtDpi192, SameDragTurnsAKnobAsFarAtTheKeptZoomAndAt2x) {
 
 // A click on the zoom line steps from Auto to 100%: the host is asked for the
 // 1x size, the window is rebuilt at it, and the file keeps the choice (the
-// lines it does not know too). The choices the DLL holds no artwork for
-// (125% to 175%) are passed over on the way back up.
+// lines it does not know too); the next click steps to 125%.
 TEST_F(EditorAtDpi192, ZoomLineKeepsTheUsersChoiceInTheSettingsFile) {
     keepZoom("colour=blue");
     load(resizingHost);
@@ -192,8 +221,8 @@ TEST_F(EditorAtDpi192, ZoomLineKeepsTheUsersChoiceInTheSettingsFile) {
     EXPECT_EQ(client.bottom, 504);
 
     click(layout::kZoomLine.rect, 1, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
-    EXPECT_EQ(sizesAsked, (std::vector<int32_t>{672, 504, 1344, 1008}));
-    EXPECT_EQ(settingsText(), "colour=blue\nzoom=2\n");
+    EXPECT_EQ(sizesAsked, (std::vector<int32_t>{672, 504, 840, 630}));
+    EXPECT_EQ(settingsText(), "colour=blue\nzoom=1.25\n");
 }
 
 }  // namespace

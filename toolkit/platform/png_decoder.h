@@ -1,5 +1,6 @@
 #pragma once
-// PNG bytes to premultiplied ARGB pixels (0xAARRGGBB), through libpng.
+// PNG bytes to premultiplied ARGB pixels (0xAARRGGBB), or to words taken as
+// they are, through libpng.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,5 +16,9 @@ struct DecodedImage {
 
 // False (and image left empty) when the bytes are not a PNG that decodes.
 bool decodePng(const unsigned char* data, std::size_t size, DecodedImage& image);
+// As decodePng for a file whose channels are data, not colour: each pixel's R,
+// G, B and A bytes as they are in bits 16-23, 8-15, 0-7 and 24-31 (A 0 where the
+// file has no alpha channel).
+bool decodePngWords(const unsigned char* data, std::size_t size, DecodedImage& image);
 
 }  // namespace toolkit

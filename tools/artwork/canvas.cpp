@@ -83,28 +83,7 @@ std::vector<cairo_glyph_t> layoutGlyphs(cairo_t* cr, const std::string& text, do
   return result;
 }
 
-double channel(std::uint32_t pixel, int shift) { return ((pixel >> shift) & 0xff) / 255.0; }
-
-std::uint32_t quantise(double v) {
-  return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
-}
-
 }  // namespace
-
-Sample over(const Sample& a, const Sample& b) {
-  const double k = 1.0 - a.a;
-  return {a.r + b.r * k, a.g + b.g * k, a.b + b.b * k, a.a + b.a * k};
-}
-
-std::uint32_t pack(const Sample& s) {
-  const double a = std::clamp(s.a, 0.0, 1.0);
-  return quantise(a) << 24 | quantise(std::min(s.r, a)) << 16 | quantise(std::min(s.g, a)) << 8 |
-         quantise(std::min(s.b, a));
-}
-
-Sample unpack(std::uint32_t pixel) {
-  return {channel(pixel, 16), channel(pixel, 8), channel(pixel, 0), channel(pixel, 24)};
-}
 
 bool openFaces() {
   if (!FcInit()) return fail("fontconfig failed to start");
@@ -177,23 +156,6 @@ void engrave(cairo_t* cr, const std::string& text, double cx, double cy, const C
   showText(cr, text, x, baseline, tracking);
 }
 
-double Noise::next() {
-  state = state * 1664525u + 1013904223u;
-  return (state >> 8) / 8388608.0 - 1.0;
-}
-
-double hash01(int x, int y, int seed) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8da6b343u ^
-                    static_cast<std::uint32_t>(y) * 0xd8163841u ^
-                    static_cast<std::uint32_t>(seed) * 0xcb1ab31fu;
-  h ^= h >> 15;
-  h *= 0x2c1b3c6du;
-  h ^= h >> 12;
-  h *= 0x297a2d39u;
-  h ^= h >> 15;
-  return (h >> 8) / 16777216.0;
-}
-
 cairo_surface_t* createStrip(cairo_format_t format, int w, int h, int frames, const Target& t) {
   return cairo_image_surface_create(format, t.pixels(w), t.pixels(h) * (t.frame < 0 ? frames : 1));
 }
@@ -202,6 +164,41 @@ void frameOrigin(cairo_t* cr, const Target& t, int f, int h) {
   cairo_identity_matrix(cr);
   cairo_translate(cr, 0, t.top(f, h));
   cairo_scale(cr, t.scale, t.scale);
+}
+
+std::vector<std::uint32_t> wordsOf(cairo_surface_t* surface) {
+  std::vector<std::uint32_t> words;
+  cairo_surface_flush(surface);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return words;
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+  words.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = words.data() + static_cast<size_t>(y) * width;
+    std::memcpy(row, data + static_cast<size_t>(y) * stride, static_cast<size_t>(width) * 4);
+    if (opaque)
+      for (int x = 0; x < width; ++x) row[x] |= 0xFF000000u;
+  }
+  return words;
+}
+
+cairo_surface_t* createLayerSurface(int id, cairo_format_t format, const Target& t) {
+  const Strip* strip = findStrip(id);
+  const std::vector<std::uint32_t> words = shadedLayer(id, t);
+  if (!strip || words.empty()) return nullptr;
+  cairo_surface_t* surface = createStrip(format, strip->width, strip->frameHeight, strip->frames, t);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(data + static_cast<size_t>(y) * stride, &words[static_cast<size_t>(y) * width], width * 4u);
+  cairo_surface_mark_dirty(surface);
+  return surface;
 }
 
 void setSource(cairo_t* cr, const Colour& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
@@ -214,6 +211,29 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
   cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
   cairo_close_path(cr);
 }
+
+namespace {
+
+// Bytes of 8-bit RGB or RGBA rows, packed, as a PNG file.
+void writeRows(const std::vector<png_byte>& bytes, int width, int height, int channels, const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) die("cannot write " + path);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (!png || !info || setjmp(png_jmpbuf(png))) die("libpng failed on " + path);
+  png_init_io(png, file);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, width, height, 8, channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, const_cast<png_byte*>(&bytes[static_cast<size_t>(y) * width * channels]));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) die("cannot write " + path);
+}
+
+}  // namespace
 
 void writePng(cairo_surface_t* surface, const std::string& path, bool alpha) {
   cairo_surface_flush(surface);
@@ -237,22 +257,21 @@ void writePng(cairo_surface_t* surface, const std::string& path, bool alpha) {
       if (alpha) out[3] = static_cast<png_byte>(a);
     }
   }
+  writeRows(pixels, width, height, channels, path);
+}
 
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) die("cannot write " + path);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (!png || !info || setjmp(png_jmpbuf(png))) die("libpng failed on " + path);
-  png_init_io(png, file);
-  png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y)
-    png_write_row(png, &pixels[static_cast<size_t>(y) * width * channels]);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) die("cannot write " + path);
+void writeWordsPng(const std::vector<std::uint32_t>& words, int width, int height, const std::string& path,
+                   bool alpha) {
+  const int channels = alpha ? 4 : 3;
+  std::vector<png_byte> bytes;
+  bytes.reserve(words.size() * channels);
+  for (const std::uint32_t w : words) {
+    bytes.push_back(static_cast<png_byte>(w >> 16));
+    bytes.push_back(static_cast<png_byte>(w >> 8));
+    bytes.push_back(static_cast<png_byte>(w));
+    if (alpha) bytes.push_back(static_cast<png_byte>(w >> 24));
+  }
+  writeRows(bytes, width, height, channels, path);
 }
 
 }  // namespace artwork

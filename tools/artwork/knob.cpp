@@ -1,8 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "artwork.h"
-#include "canvas.h"
+#include "shading.h"
 
 namespace artwork {
 
@@ -32,11 +31,6 @@ const Vec light = normalise({-0.5, -0.75, 0.9});
 const Vec halfway = normalise({light.x, light.y, light.z + 1});
 const double lightAngle = std::atan2(-light.y, light.x);
 
-double smoothstep(double e0, double e1, double x) {
-  const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
-  return t * t * (3 - 2 * t);
-}
-
 // Distance from (x, y) to the segment along direction (ux, uy) between radii r0 and r1.
 double pointerDistance(double x, double y, double ux, double uy, double r0, double r1) {
   const double along = std::clamp(x * ux + y * uy, r0, r1);
@@ -50,9 +44,16 @@ double lit(const Vec& n, double ambient, double diffuse, double specular, double
 
 // Black knob: a knurled skirt that turns with the pointer, a satin cap with
 // a spun finish, a cream pointer line on the cap and a notch in the skirt.
-Sample knobSample(double px, double py, double angle) {
+// dirX, dirY: the pointer's direction, cos(angle) and -sin(angle).
+Sample knobSample(double px, double py, double angle, double dirX, double dirY) {
   const double x = px - centre;
   const double y = py - centre;
+  // Far out, where even the shadow has faded (a margin for hypot's last bit):
+  // only the sum of squares, since most of the frame lies there.
+  constexpr double faded = skirtRadius + 5;
+  const double sx = x - 1.5, sy = y - 2.5;
+  if (sx * sx + sy * sy > faded * faded * (1 + 1e-9) && x * x + y * y > skirtRadius * skirtRadius * (1 + 1e-9))
+    return Sample{};
   const double r = std::hypot(x, y);
   const double shadowDistance = std::hypot(x - 1.5, y - 2.5);
   const Sample shadow{0, 0, 0, 0.6 * (1 - smoothstep(skirtRadius - 5, skirtRadius + 5, shadowDistance))};
@@ -61,8 +62,6 @@ Sample knobSample(double px, double py, double angle) {
   const double ux = r > 0 ? x / r : 0;
   const double uy = r > 0 ? y / r : 0;
   const double theta = std::atan2(-y, x);
-  const double dirX = std::cos(angle);
-  const double dirY = -std::sin(angle);
   const Colour cream{0.93, 0.89, 0.78};
   double lum;
   bool pointer = false;
@@ -93,14 +92,13 @@ Sample knobSample(double px, double py, double angle) {
 
 }  // namespace
 
-cairo_surface_t* drawKnob(int frames, double start, double range, const Target& t) {
-  cairo_surface_t* surface = createStrip(CAIRO_FORMAT_ARGB32, size, size, frames, t);
+void shadeKnob(const Pixels& image, int frames, double start, double range, const Target& t) {
   for (int f = t.first(); f < t.end(frames); ++f) {
     const double angle = start + range * f / (frames - 1);
-    shadeFrame(surface, t, f, size, 0, 0, size, size, 4, false,
-               [&](double x, double y) { return knobSample(x, y, angle); });
+    const double dirX = std::cos(angle), dirY = -std::sin(angle);
+    shadeFrame(image, t, f, size, 0, 0, size, size, 4, false,
+               [&](double x, double y) { return knobSample(x, y, angle, dirX, dirY); });
   }
-  return surface;
 }
 
 }  // namespace artwork

@@ -20,6 +20,8 @@ constexpr Rect fromLayout(const layout::Rect& r) { return {r.left, r.top, r.righ
 
 constexpr int panelWidth = layout::kWindow.right;
 constexpr int panelHeight = layout::kWindow.bottom;
+// The light trim along the panel's top edge.
+constexpr int trimHeight = 15;
 
 // Radians counter-clockwise from 3 o'clock; value 0 at start, 1 at start + range.
 struct Sweep {

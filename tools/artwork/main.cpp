@@ -4,12 +4,17 @@
 // With --scale S it draws them at that scale instead, as the editor does on a
 // screen of that scale (for looking at them; nothing of that is committed).
 // With --frames as well, each frame of a strip is a file of its own,
-// ID-FRAME.png: the Windows build embeds those, which its editor decodes one
-// frame at a time.
+// ID-FRAME.png, holding what an editor without cairo cannot draw itself: the
+// frame's words (not colours) exclusive-or'd with its shaded layer, else, after
+// the first frame, with the strip's first frame. A frame that is its shaded
+// layer alone (the knobs', the lamp's) has no file. The Windows build embeds
+// these; its editor shades the layers and undoes the difference.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "artwork.h"
 #include "canvas.h"
@@ -42,10 +47,23 @@ int main(int argc, char** argv) {
       cairo_surface_destroy(surface);
       continue;
     }
+    std::vector<std::uint32_t> first;
     for (int f = 0; f < strip.frames; ++f) {
-      cairo_surface_t* surface = drawAsset(strip.id, Target{target.scale, f});
-      writePng(surface, out + "/" + std::to_string(strip.id) + "-" + std::to_string(f) + ".png", strip.alpha);
+      const Target frame{target.scale, f};
+      cairo_surface_t* surface = drawAsset(strip.id, frame);
+      std::vector<std::uint32_t> words = wordsOf(surface);
       cairo_surface_destroy(surface);
+      if (f == 0) first = words;
+      std::vector<std::uint32_t> reference = shadedLayer(strip.id, frame);
+      if (reference.empty() && f > 0) reference = first;
+      bool differs = false;
+      for (size_t i = 0; i < words.size(); ++i) {
+        if (!reference.empty()) words[i] ^= reference[i];
+        differs = differs || words[i] != 0;
+      }
+      if (differs)
+        writeWordsPng(words, frame.pixels(strip.width), frame.pixels(strip.frameHeight),
+                      out + "/" + std::to_string(strip.id) + "-" + std::to_string(f) + ".png", strip.alpha);
     }
   }
   return 0;
