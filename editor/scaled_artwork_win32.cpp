@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "cbitmap.h"
@@ -27,6 +29,20 @@ bool held(int32_t percent) {
 
 int32_t percentOf(double scale) { return static_cast<int32_t>(std::lround(scale * 100)); }
 
+// One cache of the shaded layers per scale, alive while a bitmap of it is.
+std::shared_ptr<artwork::LayerCache> cacheFor(int32_t percent) {
+    static std::mutex guard;
+    static std::map<int32_t, std::weak_ptr<artwork::LayerCache>> caches;
+    std::lock_guard<std::mutex> hold(guard);
+    std::weak_ptr<artwork::LayerCache>& kept = caches[percent];
+    std::shared_ptr<artwork::LayerCache> cache = kept.lock();
+    if (!cache) {
+        cache = artwork::newLayerCache(percent / 100.0);
+        kept = cache;
+    }
+    return cache;
+}
+
 // A strip's first frame, kept once painted for the frames drawn against it.
 struct FirstFrame {
     bool painted = false;
@@ -36,13 +52,13 @@ struct FirstFrame {
 // Frame f of a strip: its shaded layer (else, after the first frame, the first
 // frame) with the embedded difference undone; empty when transparent.
 std::vector<uint32_t> paintFrame(const artwork::Strip& strip, int32_t percent, int32_t f,
-                                 FirstFrame& first) {
+                                 artwork::LayerCache& cache, FirstFrame& first) {
     const artwork::Target target{percent / 100.0, f};
     const size_t count = static_cast<size_t>(target.pixels(strip.width)) * target.pixels(strip.frameHeight);
-    std::vector<uint32_t> words = artwork::shadedLayer(strip.id, target);
+    std::vector<uint32_t> words = artwork::shadedLayer(strip.id, target, &cache);
     if (words.empty() && f > 0) {
         if (!first.painted) {
-            first.words = paintFrame(strip, percent, 0, first);
+            first.words = paintFrame(strip, percent, 0, cache, first);
             first.painted = true;
         }
         words = first.words;
@@ -81,8 +97,11 @@ CBitmap* bitmap(int32_t id, double scale) {
     const artwork::Strip* strip = artwork::findStrip(id);
     if (!strip || !held(percent)) return nullptr;
     auto first = std::make_shared<FirstFrame>();
-    return new CBitmap(id, strip->width, strip->frameHeight, strip->frames, scale, strip->alpha,
-                       [strip, percent, first](int32_t frame) { return paintFrame(*strip, percent, frame, *first); });
+    return new CBitmap(
+        id, strip->width, strip->frameHeight, strip->frames, scale, strip->alpha,
+        [strip, percent, cache = cacheFor(percent), first](int32_t frame) {
+            return paintFrame(*strip, percent, frame, *cache, *first);
+        });
 }
 
 }  // namespace scaled_artwork

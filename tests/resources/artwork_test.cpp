@@ -15,6 +15,8 @@
 #include <stdlib.h>
 
 #include "layout.h"
+#include "shading.h"
+#include "strips.h"
 
 namespace {
 
@@ -102,6 +104,27 @@ double pointerAngle(const Image& strip, int frame) {
 }
 
 double angleBetween(double a, double b) { return std::abs(std::remainder(a - b, 2 * M_PI)); }
+
+// The knobs' geometry, kept between frames, gives each frame exactly as it is
+// drawn alone; kept for another scale, it is not used.
+TEST(Artwork, KnobsDrawTheSameFromTheirKeptGeometry) {
+  for (const double scale : {1.25, 2.0, 3.0}) {
+    const auto cache = artwork::newLayerCache(scale);
+    const auto other = artwork::newLayerCache(scale + 0.5);
+    for (const int id : {102, 106, 107}) {
+      const int frames = artwork::findStrip(id)->frames;
+      for (const int frame : {frames - 1, 0, frames / 2}) {
+        SCOPED_TRACE("asset " + std::to_string(id) + " frame " + std::to_string(frame) + " at " +
+                     std::to_string(scale));
+        const artwork::Target target{scale, frame};
+        const auto alone = artwork::shadedLayer(id, target);
+        ASSERT_FALSE(alone.empty());
+        EXPECT_TRUE(artwork::shadedLayer(id, target, cache.get()) == alone);
+        EXPECT_TRUE(artwork::shadedLayer(id, target, other.get()) == alone);
+      }
+    }
+  }
+}
 
 TEST(Artwork, KnobPointersFollowTheirSweeps) {
   struct Strip {

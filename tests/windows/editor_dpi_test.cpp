@@ -2,6 +2,7 @@
 // its own): opened by a DPI-aware host, it is twice the size, drawn with the
 // artwork at 2x, and at each other scale the zoom picks as on Linux; a drag of the same distance on the screen turns a knob as far
 // as at 1x; the user's zoom is read from and written to the settings file.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -139,6 +140,22 @@ protected:
     HWND child = nullptr;
 };
 
+// The bytes in use in all of the process's heaps (the C runtime's among them),
+// for the memory an open editor holds.
+double heapMegabytes() {
+    HANDLE heaps[256];
+    const DWORD count = std::min<DWORD>(GetProcessHeaps(256, heaps), 256);
+    size_t used = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) used += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return used / 1048576.0;
+}
+
 TEST_F(EditorAtDpi192, OpensAtTwiceTheSizeDrawnWithTheArtworkAt2x) {
     const auto started = std::chrono::steady_clock::now();
     load();
@@ -146,6 +163,7 @@ TEST_F(EditorAtDpi192, OpensAtTwiceTheSizeDrawnWithTheArtworkAt2x) {
     ASSERT_EQ(width, 1344);
     ASSERT_EQ(height, 1008);
     makeHostWindow();
+    const double closed = heapMegabytes();
     ASSERT_EQ(dispatch(effEditOpen, 0, 0, host), 1);
     dispatch(effEditIdle);
     const auto drawn = std::chrono::steady_clock::now();
@@ -155,12 +173,13 @@ TEST_F(EditorAtDpi192, OpensAtTwiceTheSizeDrawnWithTheArtworkAt2x) {
     ASSERT_NE(editorChild(), nullptr);
     runHost(300);
     expectDrawnAsOnLinux(200);
+    std::printf("the open editor holds %.1f MB of heap\n", heapMegabytes() - closed);
 }
 
-// At every other scale the DLL holds, chosen by the kept zoom, the editor is
-// drawn as the Linux build draws it, pixel for pixel.
+// At every scale the DLL holds, chosen by the kept zoom, the editor is drawn
+// as the Linux build draws it, pixel for pixel.
 TEST_F(EditorAtDpi192, EveryHeldScaleIsDrawnAsOnLinux) {
-    for (const int32_t percent : {125, 150, 175, 250, 300}) {
+    for (const int32_t percent : {125, 150, 175, 200, 250, 300}) {
         const std::string line = "zoom=" + std::to_string(percent / 100.0);
         keepZoom(line.c_str());
         load();

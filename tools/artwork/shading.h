@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace artwork {
@@ -72,6 +74,17 @@ struct Pixels {
 // is done exactly once whatever the split.
 void inBands(int begin, int end, long long samples, const std::function<void(int, int)>& rows);
 
+// A shader takes a sample's place, and may take its number too: samples are
+// numbered row by row of pixels from the rectangle's top-left one, n x n a
+// pixel, the same for any image.
+template <class Shader>
+Sample sampleOf(Shader& shader, double x, double y, std::size_t number) {
+  if constexpr (std::is_invocable_v<Shader&, double, double, std::size_t>)
+    return shader(x, y, number);
+  else
+    return shader(x, y);
+}
+
 // Shades every pixel of a rectangle with n x n samples per pixel; the shader
 // returns premultiplied colour and must be safe to call from several threads
 // at once. `blend` composites over what is there, otherwise the result
@@ -84,9 +97,10 @@ void shade(const Pixels& image, int x0, int y0, int w, int h, int n, bool blend,
       std::uint32_t* row = image.row(y);
       for (int x = x0; x < x0 + w; ++x) {
         Sample sum;
+        const std::size_t first = (static_cast<std::size_t>(y - y0) * w + (x - x0)) * n * n;
         for (int j = 0; j < n; ++j) {
           for (int i = 0; i < n; ++i) {
-            const Sample s = shader(x + (i + 0.5) / n, y + (j + 0.5) / n);
+            const Sample s = sampleOf(shader, x + (i + 0.5) / n, y + (j + 0.5) / n, first + j * n + i);
             sum.r += s.r;
             sum.g += s.g;
             sum.b += s.b;
@@ -103,26 +117,39 @@ void shade(const Pixels& image, int x0, int y0, int w, int h, int n, bool blend,
 
 // Shades the rectangle x0, y0, w, hh (window pixels inside frame f of height h)
 // with the shader taking window pixels inside the frame. The samples per pixel
-// drop as the scale grows, keeping about n x n per window pixel.
+// (samplesPerSide squared) drop as the scale grows, keeping about n x n per
+// window pixel.
+inline int samplesPerSide(const Target& t, int n) {
+  return t.scale == 1 ? n : std::max(2, static_cast<int>(std::ceil(n / t.scale)));
+}
 template <class Shader>
 void shadeFrame(const Pixels& image, const Target& t, int f, int h, int x0, int y0, int w, int hh, int n,
                 bool blend, Shader shader) {
   const int top = t.top(f, h);
-  const int samples = t.scale == 1 ? n : std::max(2, static_cast<int>(std::ceil(n / t.scale)));
   const int left = t.pixels(x0), upper = t.pixels(y0);
-  shade(image, left, top + upper, t.pixels(x0 + w) - left, t.pixels(y0 + hh) - upper, samples, blend,
-        [&](double x, double y) { return shader(x / t.scale, (y - top) / t.scale); });
+  shade(image, left, top + upper, t.pixels(x0 + w) - left, t.pixels(y0 + hh) - upper, samplesPerSide(t, n), blend,
+        [&](double x, double y, std::size_t number) {
+          return sampleOf(shader, x / t.scale, (y - top) / t.scale, number);
+        });
 }
+
+// What the shaded layers of one scale share between their frames (the knobs'
+// geometry), for a caller that paints single frames one after another; safe
+// to share between threads.
+struct LayerCache;
+std::shared_ptr<LayerCache> newLayerCache(double scale);
 
 // The shaded layers, each into an image of the target's size (every frame of
 // the strip, or the target's one).
 void shadeMetal(const Pixels& image, const Target& t);  // the panel's ground, under all it carries
-void shadeKnob(const Pixels& image, int frames, double start, double range, const Target& t);
+void shadeKnob(const Pixels& image, int frames, double start, double range, const Target& t,
+               LayerCache* cache);
 void shadeLamp(const Pixels& image, const Target& t);
 
 // The shaded layer of asset id for the target, as rows of width words with
 // opaque pixels' alpha set; empty where the asset has none. The panel's layer
-// is its metal alone, the knobs' and the lamp's is the whole drawing.
-std::vector<std::uint32_t> shadedLayer(int id, const Target& t);
+// is its metal alone, the knobs' and the lamp's is the whole drawing. A cache
+// made for the target's scale saves work, and changes no pixel.
+std::vector<std::uint32_t> shadedLayer(int id, const Target& t, LayerCache* cache = nullptr);
 
 }  // namespace artwork

@@ -32,7 +32,7 @@ const Strip* findStrip(int id) {
   return nullptr;
 }
 
-std::vector<std::uint32_t> shadedLayer(int id, const Target& t) {
+std::vector<std::uint32_t> shadedLayer(int id, const Target& t, LayerCache* cache) {
   const Strip* strip = findStrip(id);
   if (!strip || (id != 100 && id != 102 && id != 103 && id != 106 && id != 107)) return {};
   const int width = t.pixels(strip->width);
@@ -41,10 +41,10 @@ std::vector<std::uint32_t> shadedLayer(int id, const Target& t) {
   const Pixels image{words.data(), width, height, width};
   switch (id) {
     case 100: shadeMetal(image, t); break;
-    case 102: shadeKnob(image, strip->frames, sweepContinuous.start, sweepContinuous.range, t); break;
+    case 102: shadeKnob(image, strip->frames, sweepContinuous.start, sweepContinuous.range, t, cache); break;
     case 103: shadeLamp(image, t); break;
-    case 106: shadeKnob(image, strip->frames, sweepModes.start, sweepModes.range, t); break;
-    case 107: shadeKnob(image, strip->frames, sweepFactors.start, sweepFactors.range, t); break;
+    case 106: shadeKnob(image, strip->frames, sweepModes.start, sweepModes.range, t, cache); break;
+    case 107: shadeKnob(image, strip->frames, sweepFactors.start, sweepFactors.range, t, cache); break;
   }
   return words;
 }
