@@ -16,8 +16,9 @@ struct Asset {
 // Null when the module has no asset with this number.
 const Asset* findAsset(int32_t id);
 
-// One frame of an asset drawn at percent (200 for 2x), where the module holds
-// the artwork at that scale frame by frame (the Windows DLLs); false where not.
+// One frame of an asset drawn at percent (200 for 2x), as the module holds it
+// (the Windows DLLs: its difference from what the editor shades itself); false
+// where the module holds none.
 bool findScaledFrame(int32_t id, int32_t frame, int32_t percent, Asset& found);
 
 // The table the build generates, in ascending id order, ended by a null entry.
