@@ -8,16 +8,6 @@
 
 namespace scaled_artwork {
 
-namespace {
-
-bool fullyTransparent(const std::vector<uint32_t>& pixels) {
-    for (uint32_t p : pixels)
-        if (p != 0) return false;
-    return true;
-}
-
-}  // namespace
-
 bool available() { return artwork::loadFonts(); }
 
 double drawnScale(double scale) { return scale; }
@@ -32,8 +22,6 @@ CBitmap* bitmap(int32_t id, double scale) {
                                pixels = artwork::wordsOf(surface);
                                cairo_surface_destroy(surface);
                            }
-                           // Transparent frames (the caption overlay's Russian one) keep no memory.
-                           if (fullyTransparent(pixels)) pixels.clear();
                            return pixels;
                        });
 }

@@ -50,7 +50,7 @@ struct FirstFrame {
 };
 
 // Frame f of a strip: its shaded layer (else, after the first frame, the first
-// frame) with the embedded difference undone; empty when transparent.
+// frame) with the embedded difference undone.
 std::vector<uint32_t> paintFrame(const artwork::Strip& strip, int32_t percent, int32_t f,
                                  artwork::LayerCache& cache, FirstFrame& first) {
     const artwork::Target target{percent / 100.0, f};
@@ -72,9 +72,7 @@ std::vector<uint32_t> paintFrame(const artwork::Strip& strip, int32_t percent, i
     // Opaque strips' differences carry no alpha.
     if (!strip.alpha)
         for (uint32_t& word : words) word |= 0xFF000000u;
-    for (uint32_t word : words)
-        if (word != 0) return words;
-    return {};
+    return words;
 }
 
 }  // namespace

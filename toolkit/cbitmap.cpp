@@ -1,5 +1,6 @@
 #include "cbitmap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -87,6 +88,9 @@ const CBitmap::PaintedFrame& CBitmap::paintedFrame(int32_t frame) const {
         --paintedCount;
     }
     wanted.pixels = painter(frame);
+    // A fully transparent frame (the caption overlay's Russian one) keeps no memory.
+    if (std::all_of(wanted.pixels.begin(), wanted.pixels.end(), [](uint32_t p) { return p == 0; }))
+        std::vector<uint32_t>().swap(wanted.pixels);
     wanted.painted = true;
     ++paintedCount;
     return wanted;

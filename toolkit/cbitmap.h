@@ -24,7 +24,8 @@ public:
     // pixels stacked as in an asset, each painted (at round(width x scale) x
     // round(frameHeight x scale) image pixels) when a view first shows it.
     // Sixteen painted frames are kept, the longest unused going first. An
-    // empty painting is a fully transparent frame.
+    // empty painting is a fully transparent frame, and a fully transparent one
+    // is kept empty.
     using FramePainter = std::function<std::vector<uint32_t>(int32_t frame)>;
     CBitmap(int32_t resourceId, int32_t width, int32_t frameHeight, int32_t frames, double scale, bool alpha,
             FramePainter painter);
